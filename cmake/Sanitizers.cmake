@@ -1,0 +1,5 @@
+if(TAVENO_SANITIZE)
+  add_compile_options(-fsanitize=${TAVENO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${TAVENO_SANITIZE})
+  add_compile_definitions(TAVENO_SANITIZED=1)
+endif()

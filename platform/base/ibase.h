@@ -1,0 +1,8 @@
+// Root of the class library's types: its Boolean and its enumerations.
+#pragma once
+
+class IBase {
+ public:
+  using Boolean = bool;
+  enum { false_ = 0, true_ = 1 };
+};

@@ -1,0 +1,219 @@
+#include "platform/fs/file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "platform/fs/path.h"
+
+namespace pl {
+
+namespace {
+
+std::mutex g_faultMutex;
+bool g_faultArmed = false;
+fault::WriteFault g_fault;
+std::atomic<int> g_faultsTriggered{0};
+
+// A stream whose writes go through a counter, so that a fault can stop them like a full disk.
+struct FaultyFile {
+  int fd = -1;
+  int64_t written = 0;
+  int64_t failAfter = -1;
+  bool failAtClose = false;
+};
+
+ssize_t FaultyRead(void* cookie, char* buf, size_t size) {
+  auto* f = static_cast<FaultyFile*>(cookie);
+  return ::read(f->fd, buf, size);
+}
+
+ssize_t FaultyWrite(void* cookie, const char* buf, size_t size) {
+  auto* f = static_cast<FaultyFile*>(cookie);
+  size_t allowed = size;
+  if (f->failAfter >= 0) {
+    int64_t room = f->failAfter - f->written;
+    if (room <= 0) {
+      g_faultsTriggered++;
+      errno = ENOSPC;
+      return -1;
+    }
+    if (static_cast<int64_t>(allowed) > room) allowed = static_cast<size_t>(room);
+  }
+  ssize_t n = ::write(f->fd, buf, allowed);
+  if (n > 0) f->written += n;
+  return n;
+}
+
+int FaultySeek(void* cookie, off64_t* offset, int whence) {
+  auto* f = static_cast<FaultyFile*>(cookie);
+  off_t r = ::lseek(f->fd, *offset, whence);
+  if (r < 0) return -1;
+  *offset = r;
+  return 0;
+}
+
+int FaultyClose(void* cookie) {
+  std::unique_ptr<FaultyFile> f(static_cast<FaultyFile*>(cookie));
+  int rc = ::close(f->fd);
+  if (f->failAtClose) {
+    g_faultsTriggered++;
+    errno = EIO;
+    return -1;
+  }
+  return rc;
+}
+
+bool IsWriteMode(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
+
+FILE* OpenWithFault(const std::string& hostPath, const char* mode, const fault::WriteFault& plan) {
+  int flags = 0;
+  bool plus = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  auto* f = new FaultyFile{fd, 0, plan.failAfterBytes, plan.failAtClose};
+  cookie_io_functions_t io{FaultyRead, FaultyWrite, FaultySeek, FaultyClose};
+  FILE* s = ::fopencookie(f, mode, io);
+  if (!s) {
+    ::close(fd);
+    delete f;
+    return nullptr;
+  }
+  // Fully buffered, so that a fault after n bytes shows where a real full disk shows: at a
+  // flush or at the close.
+  ::setvbuf(s, nullptr, _IOFBF, 65536);
+  return s;
+}
+
+}  // namespace
+
+FILE* fopen(const char* path, const char* mode) {
+  if (!path || !mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string host;
+  if (!path::ToHost(path, host)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  bool writes = IsWriteMode(mode);
+  if (mode[0] == 'r') {
+    std::string existing = path::FindExisting(host);
+    if (!existing.empty()) host = existing;
+  } else {
+    host = path::ForCreate(host);
+  }
+  if (writes) {
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (g_faultArmed && (g_fault.pathPart.empty() || host.find(g_fault.pathPart) != std::string::npos))
+      return OpenWithFault(host, mode, g_fault);
+  }
+  return ::fopen(host.c_str(), mode);
+}
+
+namespace fs {
+
+int64_t FileSize64(const std::string& path) {
+  std::string host = path::FindExisting(path::ToHostOrSame(path));
+  struct stat st;
+  if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+bool Exists(const std::string& path) {
+  std::string host;
+  if (!path::ToHost(path, host)) return false;
+  return !path::FindExisting(host).empty();
+}
+
+bool IsDirectory(const std::string& path) {
+  std::string host;
+  if (!path::ToHost(path, host)) return false;
+  host = path::FindExisting(host);
+  struct stat st;
+  return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Remove(const std::string& path) {
+  std::string host = path::FindExisting(path::ToHostOrSame(path));
+  return !host.empty() && ::unlink(host.c_str()) == 0;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) {
+  std::string host;
+  if (!path::ToHost(path, host)) return;
+  target_ = path::ForCreate(host);
+  std::string dir = path::DirName(target_);
+  std::string base = path::BaseName(target_);
+  static std::atomic<unsigned> counter{0};
+  temp_ = path::Join(dir, "." + base + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(++counter));
+  stream_ = pl::fopen(temp_.c_str(), "wb");
+  if (!stream_) temp_.clear();
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+  if (stream_) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!stream_) return false;
+  bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+  int fd = ::fileno(stream_);
+  if (ok && fd >= 0) ::fsync(fd);
+  ok = (std::fclose(stream_) == 0) && ok;
+  stream_ = nullptr;
+  if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (!ok) ::unlink(temp_.c_str());
+  temp_.clear();
+  return ok;
+}
+
+}  // namespace fs
+
+namespace fault {
+
+void ArmWriteFault(const WriteFault& f) {
+  std::lock_guard<std::mutex> lock(g_faultMutex);
+  g_fault = f;
+  g_faultArmed = true;
+  g_faultsTriggered = 0;
+}
+
+void ClearWriteFault() {
+  std::lock_guard<std::mutex> lock(g_faultMutex);
+  g_faultArmed = false;
+  g_fault = {};
+}
+
+bool WriteFaultArmed() {
+  std::lock_guard<std::mutex> lock(g_faultMutex);
+  return g_faultArmed;
+}
+
+int WriteFaultsTriggered() { return g_faultsTriggered.load(); }
+
+}  // namespace fault
+
+}  // namespace pl

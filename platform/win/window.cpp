@@ -1,0 +1,230 @@
+// Windows, classes, window words and the dispatch of messages to handlers and procedures.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/desktop/desktop_internal.h"
+#include "platform/diag/iexception.h"
+#include "platform/diag/log.h"
+#include "platform/thread/kernel.h"
+#include "platform/win/ihandler.h"
+#include "platform/win/ievent.h"
+#include "platform/win/pmwin.h"
+#include "platform/win/window_table.h"
+
+namespace pl::win {
+
+namespace {
+
+std::mutex g_classMutex;
+std::map<std::string, WindowClass>& Classes() {
+  static auto* classes = new std::map<std::string, WindowClass>;
+  return *classes;
+}
+
+}  // namespace
+
+WindowTable& Table() {
+  static auto* table = new WindowTable;
+  return *table;
+}
+
+std::shared_ptr<Window> Find(HWND hwnd) {
+  auto w = Table().find(hwnd);
+  return w && !w->destroyed ? w : nullptr;
+}
+
+bool IsWindowOfThread(HWND hwnd, TID tid) {
+  auto w = Find(hwnd);
+  return w && w->tid == tid;
+}
+
+const WindowClass* FindClass(const std::string& name) {
+  std::lock_guard<std::mutex> lock(g_classMutex);
+  auto it = Classes().find(name);
+  return it == Classes().end() ? nullptr : &it->second;
+}
+
+void RegisterClassInternal(const WindowClass& c) {
+  std::lock_guard<std::mutex> lock(g_classMutex);
+  Classes()[c.name] = c;
+}
+
+MRESULT Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  std::shared_ptr<Window> w = Find(hwnd);
+  if (!w) return 0;
+  kernel::ThreadRecord* self = kernel::CurrentRaw();
+  if (!self || w->tid != self->tid) {
+    pl::log::Write("dispatch of message 0x%x to window %lx refused: not the owning thread", msg,
+                   static_cast<unsigned long>(hwnd));
+    return 0;
+  }
+  std::vector<IHandler*> snapshot;
+  PFNWP proc;
+  {
+    std::lock_guard<std::recursive_mutex> lock(desktop::Lock());
+    snapshot = w->handlers;
+    proc = w->proc;
+    w->dispatchDepth++;
+  }
+  struct DepthGuard {
+    std::shared_ptr<Window> w;
+    ~DepthGuard() {
+      std::lock_guard<std::recursive_mutex> lock(desktop::Lock());
+      w->dispatchDepth--;
+    }
+  } guard{w};
+
+  // Most recently attached first; a handler removed meanwhile is skipped.
+  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+    IHandler* h = *it;
+    {
+      std::lock_guard<std::recursive_mutex> lock(desktop::Lock());
+      if (w->destroyed || std::find(w->handlers.begin(), w->handlers.end(), h) == w->handlers.end()) continue;
+    }
+    if (!h->isEnabled()) continue;
+    IEvent event(hwnd, msg, mp1, mp2);
+    if (h->dispatchHandlerEvent(event)) return event.result();
+  }
+  if (w->destroyed) return 0;
+  return proc ? proc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void ResetForSession() { Table().reset(); }
+
+}  // namespace pl::win
+
+using namespace pl::win;
+
+BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
+  if (!pszClassName || !*pszClassName) return FALSE;
+  RegisterClassInternal({pszClassName, pfnWndProc, flStyle, cbWindowData});
+  return TRUE;
+}
+
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID) {
+  auto self = pl::kernel::Current();
+  if (!self || !self->queue) return 0;  // a window needs its thread's queue
+  const WindowClass* cls = pszClass ? FindClass(pszClass) : nullptr;
+  if (!cls) return 0;
+  if (hwndParent != HWND_DESKTOP && hwndParent != HWND_OBJECT && !Find(hwndParent)) return 0;
+
+  auto w = std::make_shared<Window>();
+  w->id = id;
+  w->className = cls->name;
+  w->proc = cls->proc;
+  w->style = flStyle & ~WS_VISIBLE;
+  w->parent = hwndParent ? hwndParent : HWND_DESKTOP;
+  w->owner = Find(hwndOwner) ? hwndOwner : 0;
+  w->rect = {x, y, cx, cy};
+  w->text = pszName ? pszName : "";
+  w->tid = self->tid;
+  w->queue = self->queue;
+  w->words.assign((cls->windowWords + sizeof(uintptr_t) - 1) / sizeof(uintptr_t) + 1, 0);
+  w->enabled = (flStyle & WS_DISABLED) == 0;
+  HWND hwnd = Table().insert(w);
+  w->hwnd = hwnd;
+  pl::desktop::Link(*w, hwndInsertBehind);
+
+  WinSendMsg(hwnd, WM_CREATE, MPFROMP(pCtlData), 0);
+  if (!Find(hwnd)) return 0;  // destroyed during WM_CREATE
+  if (flStyle & WS_VISIBLE) pl::desktop::SetVisible(hwnd, true);
+  return hwnd;
+}
+
+BOOL WinDestroyWindow(HWND hwnd) {
+  auto w = Find(hwnd);
+  if (!w) return FALSE;
+  pl::desktop::Destroy(hwnd);
+  return TRUE;
+}
+
+BOOL WinIsWindow(HAB, HWND hwnd) { return Find(hwnd) ? TRUE : FALSE; }
+
+HWND WinQueryWindow(HWND hwnd, LONG cmd) {
+  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  switch (cmd) {
+    case QW_PARENT: return w->parent;
+    case QW_OWNER: return w->owner;
+    case QW_TOP: return w->children.empty() ? 0 : w->children.front();
+    case QW_BOTTOM: return w->children.empty() ? 0 : w->children.back();
+    case QW_NEXT:
+    case QW_PREV: {
+      auto p = Find(w->parent);
+      if (!p) return 0;
+      auto& c = p->children;
+      auto it = std::find(c.begin(), c.end(), hwnd);
+      if (it == c.end()) return 0;
+      if (cmd == QW_NEXT) return (it + 1) == c.end() ? 0 : *(it + 1);
+      return it == c.begin() ? 0 : *(it - 1);
+    }
+  }
+  return 0;
+}
+
+HWND WinWindowFromID(HWND hwndParent, ULONG id) {
+  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  auto p = Find(hwndParent);
+  if (!p) return 0;
+  for (HWND c : p->children) {
+    auto w = Find(c);
+    if (w && w->id == id) return c;
+  }
+  return 0;
+}
+
+ULONG WinQueryWindowUShort(HWND hwnd, LONG index) {
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  if (index == QWS_ID) return w->id & 0xFFFF;
+  return 0;
+}
+
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
+  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  auto w = Find(hwnd);
+  size_t slot = static_cast<size_t>(index) / sizeof(uintptr_t);
+  if (!w || index < 0 || slot >= w->words.size()) return FALSE;
+  w->words[slot] = reinterpret_cast<uintptr_t>(p);
+  return TRUE;
+}
+
+PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
+  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  auto w = Find(hwnd);
+  size_t slot = static_cast<size_t>(index) / sizeof(uintptr_t);
+  if (!w || index < 0 || slot >= w->words.size()) return nullptr;
+  return reinterpret_cast<PVOID>(w->words[slot]);
+}
+
+BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
+  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  auto w = Find(hwnd);
+  size_t slot = static_cast<size_t>(index) / sizeof(uintptr_t);
+  if (!w || index < 0 || slot >= w->words.size()) return FALSE;
+  w->words[slot] = (w->words[slot] & ~uintptr_t(0xFFFFFFFFu)) | ul;
+  return TRUE;
+}
+
+ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
+  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  auto w = Find(hwnd);
+  size_t slot = static_cast<size_t>(index) / sizeof(uintptr_t);
+  if (!w || index < 0 || slot >= w->words.size()) return 0;
+  return static_cast<ULONG>(w->words[slot]);
+}
+
+BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
+  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  auto w = Find(hwnd);
+  if (!w) return FALSE;
+  w->owner = Find(hwndNewOwner) ? hwndNewOwner : 0;
+  return TRUE;
+}
+
+TID WinQueryWindowThread(HWND hwnd) {
+  auto w = Find(hwnd);
+  return w ? w->tid : 0;
+}

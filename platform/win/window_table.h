@@ -1,0 +1,83 @@
+// The layer's record of each window, shared by the win and desktop modules. Fields are guarded
+// by the desktop lock (pl::desktop::Lock()); the table itself has its own lock.
+//
+// Internal to the layer.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/base/geometry.h"
+#include "platform/base/handle_table.h"
+#include "platform/base/region.h"
+#include "platform/base/types.h"
+
+class IHandler;
+class IWindow;
+
+namespace pl::kernel {
+struct MessageQueue;
+}
+
+namespace pl::win {
+
+// Per-class data a window can carry (frames, controls, menus).
+struct WindowExtension {
+  virtual ~WindowExtension() = default;
+};
+
+struct Window {
+  HWND hwnd = 0;
+  ULONG id = 0;
+  std::string className;
+  PFNWP proc = nullptr;
+  ULONG style = 0;
+  HWND parent = 0;  // HWND_DESKTOP, HWND_OBJECT or a window
+  HWND owner = 0;
+  std::vector<HWND> children;  // z-order: front is the top
+  pl::Rect rect;               // in the parent's coordinates (object windows: unused)
+  std::string text;
+  TID tid = 0;
+  std::weak_ptr<kernel::MessageQueue> queue;
+  std::vector<uintptr_t> words;
+  std::vector<IHandler*> handlers;  // attach order; the last attached is asked first
+  IWindow* wrapper = nullptr;
+  bool visible = false;
+  bool enabled = true;
+  bool destroyed = false;
+  int dispatchDepth = 0;
+  pl::Region update;  // in desktop coordinates
+  std::map<ULONG, uint32_t> presParams;
+  std::unique_ptr<WindowExtension> extension;
+  HPS persistentPs = 0;
+  int psRefs = 0;
+};
+
+using WindowTable = pl::HandleTable<Window, pl::HandleKind::Window>;
+WindowTable& Table();
+
+std::shared_ptr<Window> Find(HWND hwnd);
+bool IsWindowOfThread(HWND hwnd, TID tid);
+
+struct WindowClass {
+  std::string name;
+  PFNWP proc = nullptr;
+  ULONG style = 0;
+  ULONG windowWords = 0;
+};
+const WindowClass* FindClass(const std::string& name);
+
+// Delivers a message on the calling thread: the window's handlers from the most recently
+// attached, then its window procedure. A window of another thread gets nothing (0).
+MRESULT Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Posting with a payload kept alive until the receiver's next retrieval (texts that the
+// poster does not keep).
+BOOL PostWithPayload(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::shared_ptr<void> payload);
+
+void ResetForSession();
+
+}  // namespace pl::win

@@ -1,0 +1,2 @@
+// The program's entry.
+int TavenoMain(int, char**) { return 0; }
