@@ -65,7 +65,7 @@ class TavenoConfiguration {
 
   mutable std::mutex mutex_;
   ULONG fValid = 0;
-  std::unique_ptr<IProfile> pProfile;
+  IProfile* pProfile = nullptr;  // owned
   HMTX hmtxMosaic = 0;
   LONG lInvertAllImages = 0;
   IString strPreferredFileLocation;
