@@ -1,0 +1,39 @@
+// The layer's configuration: set from PLATFORM_* variables at start, or by the test driver
+// before a session. The program reads none of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pl::config {
+
+struct FontMetricsOverride {
+  bool active = false;
+  int32_t aveCharWidth = 7;
+  int32_t maxBaselineExt = 16;
+  int32_t maxAscender = 13;
+  int32_t maxDescender = 3;
+  int32_t emHeight = 14;
+};
+
+struct Settings {
+  int32_t desktopWidth = 1024;
+  int32_t desktopHeight = 768;
+  uint32_t colorCount = 256;  // 16, 256, 65536 or 16777216
+  bool headless = true;
+  bool monoText = true;          // 1-bit glyphs on the desktop too (deterministic tests)
+  FontMetricsOverride fontMetrics;
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::string programPath;       // reported in place of /proc/self/exe when set
+  std::string pdfDirectory;
+  int64_t exitWaitMs = 10000;    // bound of "wait until every other thread has ended"
+  bool autoAnswerMessageBoxes = false;  // headless runs without a driver answer boxes with OK
+};
+
+Settings& Get();
+void Reset();  // defaults
+
+// Reads PLATFORM_BACKEND, PLATFORM_DESKTOP (WxH[xCOLOURS]), PLATFORM_PDF_DIR and the rest.
+void LoadFromEnvironment();
+
+}  // namespace pl::config
