@@ -1,2 +1,28 @@
-// The program's entry.
-int TavenoMain(int, char**) { return 0; }
+// The program's entry: the settings, the main window, the message loop.
+#include "platform/iclui.h"
+#include "platform/os2.h"
+#include "resources/taveno_resources.h"
+#include "shell/process.h"
+#include "shell/taveno_configuration.h"
+
+int TavenoMain(int argc, char** argv) {
+  IFUNCTRACE_DEVELOP();
+  RegisterTavenoResources();
+  try {
+    pTavenoConfiguration = new TavenoConfiguration(argc > 0 ? argv[0] : nullptr);
+    uiApplicationWindow* mainWindow = new uiApplicationWindow(MAIN_WINDOW_ID);
+    if (!pTavenoConfiguration->ConfigurationIsValid())
+      mainWindow->postEvent(WM_COMMAND, MPFROMSHORT(MENU_CONFIGURATION), MPFROMSHORT(MENU_CONFIGURATION));
+    IApplication::current().run();
+    // The settings go only when no other thread can still read them (after Exit); after Close
+    // the workers end with the process.
+    if (mainWindow->WorkersEnded()) {
+      delete pTavenoConfiguration;
+      pTavenoConfiguration = nullptr;
+    }
+  } catch (IException& exception) {
+    ShowExceptionBox(exception);
+    return 1;  // a fatal exception is a failure, also for whoever started the program
+  }
+  return 0;
+}

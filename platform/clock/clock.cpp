@@ -91,6 +91,22 @@ int64_t NextDeadline() {
   return NextDeadlineLocked();
 }
 
+void StartTimerFor(HWND hwnd, ULONG id, ULONG ms) {
+  auto w = pl::win::Find(hwnd);
+  if (!w) return;
+  std::lock_guard<std::mutex> lock(K().mutex);
+  auto t = FindThread(w->tid);
+  if (!t) return;
+  int64_t due = NowLocked() + std::max<ULONG>(ms, 1);
+  for (Timer& tm : K().timers)
+    if (tm.hwnd == hwnd && tm.id == id) {
+      tm.interval = ms;
+      tm.due = due;
+      return;
+    }
+  K().timers.push_back({hwnd, id, ms, due, t});
+}
+
 void StopTimersOf(HWND hwnd) {
   std::lock_guard<std::mutex> lock(K().mutex);
   auto& timers = K().timers;

@@ -24,6 +24,9 @@ void Advance(int64_t ms);
 bool AdvanceToNextDeadline();  // false when nothing is due
 int64_t NextDeadline();        // -1 none
 
+// Starts a timer of the layer's own on a window of any thread (flashing, double clicks).
+void StartTimerFor(HWND hwnd, ULONG id, ULONG ms);
+
 // Drops the timers of a window (it is being destroyed).
 void StopTimersOf(HWND hwnd);
 

@@ -62,18 +62,18 @@ PL_DECLARE_EXCEPTION(IInvalidParameter, IException)
 PL_DECLARE_EXCEPTION(IResourceExhausted, IException)
 PL_DECLARE_EXCEPTION(ISystemErrorInfo, IException)
 
-// Records the throwing location and throws. The location is this source file, this function's
+// Records the throwing location and throws. The location is this source file (its name), this function's
 // full signature and this line.
 #define ITHROW(exc)                                                                 \
   do {                                                                              \
     auto pl_exception_ = (exc);                                                     \
-    pl_exception_.addLocation(IExceptionLocation(__FILE__, __PRETTY_FUNCTION__, __LINE__)); \
+    pl_exception_.addLocation(IExceptionLocation(__FILE_NAME__, __PRETTY_FUNCTION__, __LINE__)); \
     throw pl_exception_;                                                            \
   } while (0)
 
 // Records a location on an exception being passed on.
 #define IRETHROW(exc)                                                               \
   do {                                                                              \
-    (exc).addLocation(IExceptionLocation(__FILE__, __PRETTY_FUNCTION__, __LINE__)); \
+    (exc).addLocation(IExceptionLocation(__FILE_NAME__, __PRETTY_FUNCTION__, __LINE__)); \
     throw;                                                                          \
   } while (0)

@@ -7,9 +7,10 @@
 
 namespace pl::kernel {
 
+thread_local std::shared_ptr<ThreadRecord> t_current;
+
 namespace {
 
-thread_local std::shared_ptr<ThreadRecord> t_current;
 Dispatcher g_dispatcher = nullptr;
 // Layer and test threads are numbered apart from the program's, so program ids run 1, 2, 3...
 TID g_nextForeignTid = 10001;
@@ -50,6 +51,14 @@ std::shared_ptr<ThreadRecord> AttachCurrent(bool program, const std::string& nam
   return t;
 }
 
+}  // namespace pl::kernel
+
+namespace pl::process {
+void AdoptCurrent(const std::shared_ptr<pl::kernel::ThreadRecord>& record) { pl::kernel::t_current = record; }
+}  // namespace pl::process
+
+namespace pl::kernel {
+
 void DetachCurrent(int) {
   std::shared_ptr<ThreadRecord> t = t_current;
   if (!t) return;
@@ -69,6 +78,7 @@ void DetachCurrent(int) {
     K().timers.erase(std::remove_if(K().timers.begin(), K().timers.end(),
                                     [&](const Timer& tm) { return tm.thread.lock() == t; }),
                      K().timers.end());
+    ReleaseMutexesOfLocked(t->tid);
     WakeObjectWaiters();
     K().idleCv.notify_all();
   }

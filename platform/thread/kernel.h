@@ -77,6 +77,7 @@ struct ThreadRecord {
   pthread_t native{};
   int modalDepth = 0;
   int sendDepth = 0;
+  bool waitedFor = false;  // DosWaitThread(0) has reported its end
 };
 
 // Timers behind WinStartTimer. A tick is due at `due`; after it is queued the next is due one
@@ -112,6 +113,8 @@ ThreadRecord* CurrentRaw();
 // Registers the calling thread (thread 1 for the first program thread of a session).
 std::shared_ptr<ThreadRecord> AttachCurrent(bool program, const std::string& name);
 void DetachCurrent(int exitState = 0);  // marks the caller ended and wakes its waiters
+// Semaphores owned by a thread that ends pass to their next requester (semaphores.cpp).
+void ReleaseMutexesOfLocked(TID tid);
 std::shared_ptr<ThreadRecord> FindThread(TID tid);
 
 // Under K().mutex:

@@ -47,6 +47,12 @@ struct Window {
   IWindow* wrapper = nullptr;
   bool visible = false;
   bool enabled = true;
+  bool minimized = false;
+  bool maximized = false;
+  bool separatorTop = false;  // a frame extension with a separator line in its top row
+  pl::Rect restoreRect;  // a frame's rectangle before it was minimised or maximised
+  pl::Region visibleCache;  // VisibleRegion() as of geometryGeneration `visibleGeneration`
+  uint64_t visibleGeneration = 0;
   bool destroyed = false;
   int dispatchDepth = 0;
   pl::Region update;  // in desktop coordinates

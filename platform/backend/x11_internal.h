@@ -1,0 +1,11 @@
+// What the X11 clipboard needs of the backend. Internal to the layer.
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace pl::backend {
+Display* X11Display();
+::Window X11Window();
+// Selection requests (the CLIPBOARD) arrive on the backend's event thread.
+void HandleSelectionEvent(Display* display, ::Window window, XEvent& event);
+}  // namespace pl::backend

@@ -1,0 +1,391 @@
+// The window tree, visible regions, invalidation and the paint cycle.
+#include <algorithm>
+
+#include "platform/base/config.h"
+#include "platform/clock/clock.h"
+#include "platform/desktop/desktop_lock.h"
+#include "platform/desktop/desktop_state.h"
+#include "platform/desktop/pmdesktop.h"
+#include "platform/diag/log.h"
+#include "platform/gpi/window_surface.h"
+#include "platform/thread/kernel.h"
+#include "platform/win/window_table.h"
+
+namespace pl::desktop {
+
+namespace {
+
+thread_local int t_lockDepth = 0;
+thread_local std::vector<std::function<void()>> t_deferred;
+
+void NotifyDamageListener() {
+  std::function<void()> listener;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    listener = S().damageListener;
+  }
+  if (listener) listener();
+}
+
+// The graphics module draws into windows through this.
+class Provider : public gpi::WindowSurfaceProvider {
+ public:
+  std::recursive_mutex& lock() override { return Lock(); }
+  bool describe(HWND hwnd, gpi::WindowSurface& out) override {
+    auto w = win::Find(hwnd);
+    if (!w) return false;
+    State& s = S();
+    out.pixels = s.framebuffer.data();
+    out.stride = s.width;
+    out.width = s.width;
+    out.height = s.height;
+    POINTL o = DesktopOrigin(*w);
+    out.originX = o.x;
+    out.originY = o.y;
+    out.visible = VisibleRegion(*w);
+    return true;
+  }
+  void damage(const pl::Rect& r) override { AddDamage(r); }
+};
+
+Provider g_provider;
+
+}  // namespace
+
+std::recursive_mutex& Lock() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
+
+State& S() {
+  static auto* s = new State;
+  return *s;
+}
+
+Locked::Locked() : lock_(Lock()) { ++t_lockDepth; }
+
+Locked::~Locked() {
+  if (--t_lockDepth == 0) {
+    bool damaged = !S().damage.empty();
+    lock_.unlock();
+    RunDeferred();
+    if (damaged) NotifyDamageListener();
+  }
+}
+
+void Defer(std::function<void()> fn) { t_deferred.push_back(std::move(fn)); }
+
+void RunDeferred() {
+  while (!t_deferred.empty()) {
+    auto fns = std::move(t_deferred);
+    t_deferred.clear();
+    for (auto& f : fns) f();
+  }
+}
+
+void Notify(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto w = win::Find(hwnd);
+  if (!w) return;
+  auto* self = kernel::CurrentRaw();
+  if (self && self->tid == w->tid) {
+    Defer([=] { WinSendMsg(hwnd, msg, mp1, mp2); });
+  } else {
+    WinPostMsg(hwnd, msg, mp1, mp2);  // never wait for another thread
+  }
+}
+
+std::vector<HWND>* ChildrenOf(HWND parent) {
+  if (parent == HWND_DESKTOP) return &S().topLevel;
+  auto p = win::Find(parent);
+  return p ? &p->children : nullptr;
+}
+
+bool IsFrame(const win::Window& w) { return w.className == "#1"; }
+
+POINTL DesktopOrigin(const win::Window& w) {
+  POINTL o{w.rect.x, w.rect.y};
+  HWND p = w.parent;
+  while (p != HWND_DESKTOP && p != HWND_OBJECT && p != 0) {
+    auto pw = win::Find(p);
+    if (!pw) break;
+    o.x += pw->rect.x;
+    o.y += pw->rect.y;
+    p = pw->parent;
+  }
+  return o;
+}
+
+pl::Rect DesktopRect(const win::Window& w) {
+  POINTL o = DesktopOrigin(w);
+  return {o.x, o.y, w.rect.cx, w.rect.cy};
+}
+
+bool IsShowingTree(const win::Window& w) {
+  if (w.parent == HWND_OBJECT || !w.visible) return false;
+  HWND p = w.parent;
+  while (p != HWND_DESKTOP) {
+    auto pw = win::Find(p);
+    if (!pw || !pw->visible || pw->minimized) return false;
+    p = pw->parent;
+  }
+  return true;
+}
+
+void GeometryChanged() { S().geometryGeneration++; }
+
+static pl::Region ClippedArea(const win::Window& w) {
+  if (!IsShowingTree(w)) return {};
+  pl::Region reg(DesktopRect(w));
+  reg.intersect(pl::Rect{0, 0, S().width, S().height});
+  HWND cur = w.hwnd;
+  HWND parent = w.parent;
+  for (;;) {
+    std::vector<HWND>* siblings = ChildrenOf(parent);
+    if (siblings) {
+      for (HWND s : *siblings) {
+        if (s == cur) break;
+        auto sw = win::Find(s);
+        if (sw && sw->visible) reg.subtract(DesktopRect(*sw));
+      }
+    }
+    if (parent == HWND_DESKTOP) break;
+    auto pw = win::Find(parent);
+    if (!pw) return {};
+    reg.intersect(DesktopRect(*pw));
+    cur = parent;
+    parent = pw->parent;
+  }
+  return reg;
+}
+
+pl::Region OccupiedRegion(const win::Window& w) { return ClippedArea(w); }
+
+pl::Region VisibleRegion(const win::Window& w) {
+  State& s = S();
+  if (w.visibleGeneration == s.geometryGeneration) return w.visibleCache;
+  pl::Region reg = ClippedArea(w);
+  if (!reg.empty() && !w.minimized) {
+    for (HWND c : w.children) {
+      auto cw = win::Find(c);
+      if (cw && cw->visible) reg.subtract(DesktopRect(*cw));
+    }
+  }
+  auto& mw = const_cast<win::Window&>(w);
+  mw.visibleCache = reg;
+  mw.visibleGeneration = s.geometryGeneration;
+  return reg;
+}
+
+void AddDamage(const pl::Rect& r) {
+  pl::Rect c = Intersect(r, {0, 0, S().width, S().height});
+  if (!c.empty()) S().damage.add(c);
+}
+
+static void AddPaintPending(win::Window& w) {
+  auto q = w.queue.lock();
+  if (!q) return;
+  std::lock_guard<std::mutex> lock(kernel::K().mutex);
+  if (q->destroyed) return;
+  if (std::find(q->paintPending.begin(), q->paintPending.end(), w.hwnd) == q->paintPending.end())
+    q->paintPending.push_back(w.hwnd);
+  if (auto t = q->owner.lock()) kernel::Wake(*t);
+}
+
+static void RemovePaintPending(win::Window& w) {
+  auto q = w.queue.lock();
+  if (!q) return;
+  std::lock_guard<std::mutex> lock(kernel::K().mutex);
+  auto& p = q->paintPending;
+  p.erase(std::remove(p.begin(), p.end(), w.hwnd), p.end());
+}
+
+void InvalidateWindow(win::Window& w, const pl::Region* r, bool children) {
+  pl::Region add = VisibleRegion(w);
+  if (r) add.intersect(*r);
+  if (!add.empty()) {
+    w.update.add(add);
+    AddPaintPending(w);
+  }
+  if (children) {
+    for (HWND c : w.children)
+      if (auto cw = win::Find(c)) InvalidateWindow(*cw, r, true);
+  }
+}
+
+void ValidateWindow(win::Window& w, const pl::Region* r) {
+  if (r) w.update.subtract(*r);
+  else w.update.clear();
+  if (w.update.empty()) RemovePaintPending(w);
+}
+
+static void FillDesktopBackground(const pl::Region& r) {
+  State& s = S();
+  for (const pl::Rect& rc : r.rects()) {
+    pl::Rect c = Intersect(rc, {0, 0, s.width, s.height});
+    for (int32_t y = c.y; y < c.top(); ++y)
+      std::fill_n(s.framebuffer.begin() + int64_t(y) * s.width + c.x, c.cx, s.background);
+    AddDamage(c);
+  }
+}
+
+void InvalidateDesktop(const pl::Region& r) {
+  if (r.empty()) return;
+  pl::Region uncovered = r;
+  uncovered.intersect(pl::Rect{0, 0, S().width, S().height});
+  std::function<void(HWND)> walk = [&](HWND h) {
+    auto w = win::Find(h);
+    if (!w || !w->visible) return;
+    InvalidateWindow(*w, &r, false);
+    if (!w->minimized)
+      for (HWND c : w->children) walk(c);
+  };
+  for (HWND h : S().topLevel) {
+    auto w = win::Find(h);
+    if (w && w->visible) uncovered.subtract(OccupiedRegion(*w));
+    walk(h);
+  }
+  FillDesktopBackground(uncovered);
+}
+
+HWND ContainingFrame(HWND hwnd) {
+  for (HWND h = hwnd; h && h != HWND_DESKTOP && h != HWND_OBJECT;) {
+    auto w = win::Find(h);
+    if (!w) return 0;
+    if (IsFrame(*w)) return h;
+    h = w->parent;
+  }
+  return 0;
+}
+
+HWND TopLevelOf(HWND hwnd) {
+  HWND last = 0;
+  for (HWND h = hwnd; h && h != HWND_DESKTOP && h != HWND_OBJECT;) {
+    auto w = win::Find(h);
+    if (!w) return 0;
+    last = h;
+    h = w->parent;
+  }
+  return last;
+}
+
+void Link(win::Window& w, HWND insertBehind) {
+  Locked lock;
+  if (w.parent == HWND_OBJECT) return;
+  std::vector<HWND>* siblings = ChildrenOf(w.parent);
+  if (!siblings) return;
+  auto it = siblings->begin();
+  if (insertBehind == HWND_BOTTOM) {
+    it = siblings->end();
+  } else if (insertBehind != HWND_TOP && insertBehind != 0) {
+    auto b = std::find(siblings->begin(), siblings->end(), insertBehind);
+    it = b == siblings->end() ? siblings->begin() : b + 1;
+  }
+  siblings->insert(it, w.hwnd);
+  GeometryChanged();
+}
+
+static void UnlinkAndForget(win::Window& w) {
+  if (std::vector<HWND>* siblings = ChildrenOf(w.parent))
+    siblings->erase(std::remove(siblings->begin(), siblings->end(), w.hwnd), siblings->end());
+  State& s = S();
+  if (s.focus == w.hwnd) s.focus = 0;
+  if (s.active == w.hwnd) s.active = 0;
+  if (s.capture == w.hwnd) s.capture = 0;
+  GeometryChanged();
+}
+
+static void CollectSubtree(HWND h, std::vector<WindowPtr>& out) {
+  auto w = win::Find(h);
+  if (!w) return;
+  out.push_back(w);
+  for (HWND c : w->children) CollectSubtree(c, out);
+}
+
+void Destroy(HWND hwnd) {
+  std::vector<WindowPtr> doomed;
+  pl::Region exposed;
+  {
+    Locked lock;
+    auto w = win::Find(hwnd);
+    if (!w) return;
+    CollectSubtree(hwnd, doomed);
+    exposed = OccupiedRegion(*w);
+  }
+  // WM_DESTROY runs only when the caller owns the window, children after their parent.
+  auto* self = kernel::CurrentRaw();
+  for (auto& d : doomed)
+    if (self && self->tid == d->tid) win::Dispatch(d->hwnd, WM_DESTROY, 0, 0);
+  Locked lock;
+  if (win::Find(hwnd)) UnlinkAndForget(*win::Find(hwnd));
+  for (auto& d : doomed) {
+    if (d->destroyed) continue;
+    d->destroyed = true;
+    RemovePaintPending(*d);
+    pl::clock::StopTimersOf(d->hwnd);
+    if (d->persistentPs) gpi::DestroyWindowPresSpace(d->persistentPs);
+    d->persistentPs = 0;
+    win::Table().remove(d->hwnd);
+  }
+  // Owned windows lose their owner; they stay.
+  win::Table().forEach([&](HWND, const WindowPtr& o) {
+    for (auto& d : doomed)
+      if (o->owner == d->hwnd) o->owner = 0;
+  });
+  InvalidateDesktop(exposed);
+}
+
+void DestroyWindowsOfThread(TID tid) {
+  std::vector<HWND> mine;
+  {
+    Locked lock;
+    win::Table().forEach([&](HWND h, const WindowPtr& w) {
+      if (w->tid != tid || w->destroyed) return;
+      // Only the highest window of this thread on each branch; its children go with it.
+      auto p = win::Find(w->parent);
+      if (!p || p->tid != tid) mine.push_back(h);
+    });
+  }
+  for (HWND h : mine) Destroy(h);
+}
+
+void SetVisible(HWND hwnd, bool visible) {
+  WinShowWindow(hwnd, visible ? TRUE : FALSE);
+}
+
+MRESULT DispatchPaint(HWND hwnd) {
+  pl::Region snapshot;
+  {
+    Locked lock;
+    auto w = win::Find(hwnd);
+    if (!w) return 0;
+    snapshot = w->update;
+    if (snapshot.empty()) {
+      RemovePaintPending(*w);
+      return 0;
+    }
+  }
+  MRESULT r = win::Dispatch(hwnd, WM_PAINT, 0, 0);
+  // What the handler did not validate, and what was there when it started, is done now;
+  // invalidations made during the paint stay.
+  Locked lock;
+  if (auto w = win::Find(hwnd)) ValidateWindow(*w, &snapshot);
+  return r;
+}
+
+void ResetForSession() {
+  Locked lock;
+  State& s = S();
+  const auto& cfg = pl::config::Get();
+  s.width = cfg.desktopWidth;
+  s.height = cfg.desktopHeight;
+  s.framebuffer.assign(size_t(s.width) * s.height, s.background);
+  s.topLevel.clear();
+  s.damage = pl::Region(pl::Rect{0, 0, s.width, s.height});
+  s.focus = s.active = s.capture = 0;
+  s.pointer = 0;
+  s.pointerPos = {s.width / 2, s.height / 2};
+  GeometryChanged();
+  gpi::SetWindowSurfaceProvider(&g_provider);
+}
+
+}  // namespace pl::desktop

@@ -1,0 +1,67 @@
+// The desktop's state and the operations the layer's other desktop files share.
+// Internal to the layer; everything here is called with Lock() held unless it says otherwise.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/base/region.h"
+#include "platform/desktop/desktop_internal.h"
+#include "platform/win/window_table.h"
+
+namespace pl::desktop {
+
+struct State {
+  int32_t width = 1024;
+  int32_t height = 768;
+  std::vector<uint32_t> framebuffer;  // 0x00RRGGBB, row 0 at the bottom
+  std::vector<HWND> topLevel;          // the desktop's children, front is the top
+  pl::Region damage;                   // desktop coordinates, not yet presented
+  uint64_t geometryGeneration = 1;
+  HWND focus = 0;
+  HWND active = 0;  // the active frame
+  HWND capture = 0;
+  HPOINTER pointer = 0;
+  POINTL pointerPos{0, 0};
+  uint32_t background = 0x004A6984;    // desktop colour
+  std::function<void()> damageListener;  // the backend, told (outside the lock) that damage exists
+};
+
+State& S();
+
+using WindowPtr = std::shared_ptr<win::Window>;
+
+std::vector<HWND>* ChildrenOf(HWND parent);
+bool IsFrame(const win::Window& w);
+pl::Rect DesktopRect(const win::Window& w);  // the window's rectangle on the desktop
+POINTL DesktopOrigin(const win::Window& w);
+bool IsShowingTree(const win::Window& w);      // it and every ancestor visible, none minimised
+pl::Region VisibleRegion(const win::Window& w);  // children left out; empty when not showing
+pl::Region OccupiedRegion(const win::Window& w);  // what it covers, its children included
+void GeometryChanged();
+
+// Adds a desktop region to the update regions of every window it shows in; what no window
+// covers is filled with the desktop colour at once.
+void InvalidateDesktop(const pl::Region& r);
+// Adds to one window's update region (desktop coordinates), optionally its descendants too.
+void InvalidateWindow(win::Window& w, const pl::Region* r, bool children);
+void ValidateWindow(win::Window& w, const pl::Region* r);
+void AddDamage(const pl::Rect& r);
+
+// The nearest frame at or above the window; 0 when there is none.
+HWND ContainingFrame(HWND hwnd);
+HWND TopLevelOf(HWND hwnd);
+
+// Frame layout after a size change (frame.cpp).
+void FormatFrame(win::Window& frame);
+// Runs fn outside the lock after the current operation: notifications to program windows.
+void Defer(std::function<void()> fn);
+void RunDeferred();  // called by the operations after they release the lock
+
+// Sends a notification to a window: directly on its own thread, posted otherwise.
+void Notify(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+void ResetForSession();
+
+}  // namespace pl::desktop

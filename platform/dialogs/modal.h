@@ -1,0 +1,31 @@
+// Modal loops and the dialog keys.
+//
+// A modal loop dispatches everything of its thread (posts, timers, paints, sends) and ends
+// right after the message that dismisses it. It also ends when it meets WM_QUIT, which it posts
+// again to the same queue, so the thread's outer loop ends too.
+#pragma once
+
+#include <functional>
+
+#include "platform/base/types.h"
+
+namespace pl::dialogs {
+
+// Runs the thread's messages until done() holds after a dispatch. False when WM_QUIT ended it.
+bool RunModalLoop(const std::function<bool()>& done);
+
+// Disables `owner` (any thread's window), runs the loop, then enables and activates the owner.
+bool RunModalFor(HWND dialog, HWND owner, const std::function<bool()>& done);
+
+// The cancel rule: Esc, the close control and WM_CLOSE press the dialog's cancel button (the
+// one flagged in its template, else id DID_CANCEL); a disabled one means nothing happens; with
+// none the dialog gets WM_COMMAND(DID_CANCEL). Enter presses the default button.
+void SetCancelButton(HWND dialog, ULONG id);
+void ApplyCancelRule(HWND dialog);
+void PressDefaultButton(HWND dialog);
+
+int ModalDepth();  // on the calling thread
+
+void InstallDialogHooks();
+
+}  // namespace pl::dialogs

@@ -1,0 +1,140 @@
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "platform/desktop/desktop_lock.h"
+#include "platform/desktop/desktop_state.h"
+#include "platform/desktop/pmdesktop.h"
+#include "platform/diag/log.h"
+#include "platform/help/ihelp.h"
+#include "platform/win/iframe.h"
+#include "platform/win/iresource.h"
+
+namespace pl::help {
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<ULONG, std::vector<HelpTableRow>> tables;
+  std::map<ULONG, std::vector<HelpSubtableEntry>> subtables;
+  std::map<HWND, IHelpWindow*> associations;  // frame -> its help window
+  std::vector<HelpRequest> requests;
+};
+
+Registry& R() {
+  static auto* r = new Registry;
+  return *r;
+}
+
+}  // namespace
+
+void RegisterHelpTable(ULONG id, const std::vector<HelpTableRow>& rows) {
+  std::lock_guard<std::mutex> lock(R().mutex);
+  R().tables[id] = rows;
+}
+
+void RegisterHelpSubtable(ULONG id, const std::vector<HelpSubtableEntry>& entries) {
+  std::lock_guard<std::mutex> lock(R().mutex);
+  R().subtables[id] = entries;
+}
+
+std::vector<HelpRequest> Requests() {
+  std::lock_guard<std::mutex> lock(R().mutex);
+  return R().requests;
+}
+
+void ClearRequests() {
+  std::lock_guard<std::mutex> lock(R().mutex);
+  R().requests.clear();
+}
+
+void Associate(HWND frame, IHelpWindow* help) {
+  std::lock_guard<std::mutex> lock(R().mutex);
+  if (help) R().associations[frame] = help;
+  else R().associations.erase(frame);
+}
+
+void Forget(IHelpWindow* help) {
+  std::lock_guard<std::mutex> lock(R().mutex);
+  for (auto it = R().associations.begin(); it != R().associations.end();)
+    it = it->second == help ? R().associations.erase(it) : std::next(it);
+}
+
+bool HandleRequest(HWND frame) {
+  // The help window associated with the frame, or with a frame up its owner chain.
+  IHelpWindow* help = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    for (HWND f = frame; f && !help; f = WinQueryWindow(f, QW_OWNER)) {
+      auto it = R().associations.find(f);
+      if (it != R().associations.end()) help = it->second;
+    }
+  }
+  if (!help) return false;
+  const ULONG frameId = WinQueryWindowUShort(frame, QWS_ID);
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  const ULONG focusId = focus ? WinQueryWindowUShort(focus, QWS_ID) : 0;
+  HelpRequest req{frameId, focusId, 0, help->libraries(), help->title()};
+  {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    // The first row of the table for the active window; in its subtable the focus window's
+    // panel, else the row's extended-help panel.
+    auto table = R().tables.find(help->helpTableId());
+    if (table != R().tables.end()) {
+      for (const HelpTableRow& row : table->second) {
+        if (row.windowId != frameId) continue;
+        req.panel = row.extendedPanel;
+        auto sub = R().subtables.find(row.subtableId);
+        if (sub != R().subtables.end())
+          for (const HelpSubtableEntry& e : sub->second)
+            if (e.windowId == focusId) req.panel = e.panel;
+        break;
+      }
+    }
+    R().requests.push_back(req);
+  }
+  pl::log::Write("help request: frame %lu focus %lu -> panel %lu", static_cast<unsigned long>(frameId),
+                 static_cast<unsigned long>(focusId), static_cast<unsigned long>(req.panel));
+  return true;
+}
+
+void ResetForSession() {
+  std::lock_guard<std::mutex> lock(R().mutex);
+  R().tables.clear();
+  R().subtables.clear();
+  R().associations.clear();
+  R().requests.clear();
+}
+
+}  // namespace pl::help
+
+IHelpWindow::IHelpWindow(const IResourceId& helpTable, IFrameWindow* owner)
+    : table_(helpTable.id()), owner_(owner ? static_cast<HWND>(owner->handle()) : 0) {}
+
+IHelpWindow::~IHelpWindow() { pl::help::Forget(this); }
+
+IHelpWindow& IHelpWindow::addLibraries(const char* libraries) {
+  if (libraries) {
+    if (!libraries_.empty()) libraries_ += " ";
+    libraries_ += libraries;
+  }
+  return *this;
+}
+
+IHelpWindow& IHelpWindow::setTitle(const char* title) {
+  title_ = title ? title : "";
+  return *this;
+}
+
+IHelpWindow& IHelpWindow::associateWindow(IFrameWindow* frame) {
+  if (frame) pl::help::Associate(frame->handle(), this);
+  return *this;
+}
+
+IHelpWindow& IHelpWindow::setActiveWindow(IFrameWindow* active, IFrameWindow*) {
+  active_ = active ? static_cast<HWND>(active->handle()) : 0;
+  return *this;
+}
+
+IBase::Boolean IHelpHandler::dispatchHandlerEvent(IEvent&) { return false; }

@@ -1,0 +1,16 @@
+// The platform's C interface in one header: the control program, the window manager, the
+// desktop, menus, dialogs, controls and graphics.
+#pragma once
+
+#include "platform/base/geometry.h"
+#include "platform/base/types.h"
+#include "platform/clock/clock.h"
+#include "platform/controls/pmcontrols.h"
+#include "platform/desktop/pmdesktop.h"
+#include "platform/dialogs/msgbox.h"
+#include "platform/dialogs/resources.h"
+#include "platform/gpi/pmgpi.h"
+#include "platform/menus/pmmenu.h"
+#include "platform/thread/pmdos.h"
+#include "platform/win/messages.h"
+#include "platform/win/pmwin.h"

@@ -1,0 +1,65 @@
+#include "platform/session/session.h"
+
+#include <cstdio>
+
+#include "platform/backend/backend.h"
+#include "platform/base/config.h"
+#include "platform/controls/pmcontrols.h"
+#include "platform/desktop/desktop_state.h"
+#include "platform/desktop/frame.h"
+#include "platform/dialogs/modal.h"
+#include "platform/dialogs/msgbox.h"
+#include "platform/dialogs/resources.h"
+#include "platform/fs/file.h"
+#include "platform/gpi/gpi_testing.h"
+#include "platform/help/ihelp.h"
+#include "platform/menus/pmmenu.h"
+#include "platform/thread/memory_internal.h"
+#include "platform/thread/process_internal.h"
+#include "platform/thread/semaphores_internal.h"
+#include "platform/tone/tone.h"
+#include "platform/win/pmwin.h"
+#include "platform/win/window_table.h"
+
+namespace pl::dialogs {
+void RegisterMessageBoxClasses();
+}
+namespace pl::desktop {
+void RegisterFrameControlClasses();
+}
+
+namespace pl::session {
+
+namespace {
+MRESULT ObjectProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
+}  // namespace
+
+void ResetLayer(kernel::ClockMode mode) {
+  kernel::ResetForSession(mode);
+  kernel::SetDispatcher(win::Dispatch);
+  win::ResetForSession();
+  gpi::testing::ResetForSession();
+  desktop::ResetForSession();
+  res::ResetForSession();
+  help::ResetForSession();
+  tone::ClearTones();
+  dialogs::ClearMessageBoxes();
+  sem::ResetForSession();
+  memory::ResetFaults();
+  fault::ClearWriteFault();
+
+  desktop::RegisterFrameClass();
+  desktop::RegisterFrameControlClasses();
+  menus::RegisterMenuClass();
+  controls::RegisterControlClasses();
+  dialogs::RegisterMessageBoxClasses();
+  WinRegisterClass(0, "#pl_object", ObjectProc, 0, 16);
+  dialogs::InstallDialogHooks();
+}
+
+bool StartBackend() {
+  if (config::Get().headless) return backend::StartHeadless();
+  return backend::StartX11();
+}
+
+}  // namespace pl::session

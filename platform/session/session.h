@@ -1,0 +1,14 @@
+// One run of the program inside the layer: every table reset, the system classes registered,
+// and the backend that presents the desktop.
+#pragma once
+
+#include "platform/thread/kernel.h"
+
+namespace pl::session {
+
+void ResetLayer(kernel::ClockMode mode = kernel::ClockMode::Real);
+// Starts the backend chosen by the configuration (headless, or X11 on the current display).
+// False, with a one-line error on stderr, when X11 is asked for and there is no display.
+bool StartBackend();
+
+}  // namespace pl::session

@@ -1,0 +1,46 @@
+// Process and session lifecycle inside the layer: thread entry and exit, the guard at the top
+// of every program thread, forced ends, and in-process sessions for the test driver.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/thread/kernel.h"
+#include "platform/thread/pmdos.h"
+
+namespace pl::process {
+
+// Thrown by DosExit inside an in-process session (and by DosExit(EXIT_THREAD)) to unwind the
+// calling thread; caught by the layer at the top of the thread. Not an IException.
+struct ThreadTermination {};
+
+std::shared_ptr<kernel::ThreadRecord> CreateProgramThread(PFNTHREAD fn, uintptr_t param, bool withQueue,
+                                                          ULONG stack, const std::string& name);
+void EnterThread(const std::shared_ptr<kernel::ThreadRecord>& record);
+void LeaveThread();  // destroys the thread's windows and marks it ended
+void RunGuarded(const std::function<void()>& body);
+
+// Ends the process (or the in-process session) after a bound passed: logs the threads left.
+void ForceEnd(const char* reason);
+
+// The session: one run of the program (the process, or one in-process test run).
+struct SessionResult {
+  bool ended = false;
+  int exitCode = -1;
+  bool forced = false;
+  std::vector<std::string> threadsLeft;
+};
+
+bool InProcess();
+// Resets the layer's tables for a new run.
+void BeginSession(bool inProcess, kernel::ClockMode mode = kernel::ClockMode::Real);
+void RecordExit(int code);
+SessionResult Result();
+
+// Backends register how to stop presenting before the process ends.
+void SetBackendStopper(std::function<void()> stop);
+void StopBackend();
+
+}  // namespace pl::process

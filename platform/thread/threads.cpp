@@ -1,0 +1,178 @@
+// Program threads: creation, the registry, waits, cooperative stops and priorities.
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/base/config.h"
+#include "platform/desktop/desktop_internal.h"
+#include "platform/diag/iexception.h"
+#include "platform/diag/log.h"
+#include "platform/thread/kernel.h"
+#include "platform/thread/pmdos.h"
+#include "platform/thread/process_internal.h"
+#include "platform/win/pmwin.h"
+
+using namespace pl::kernel;
+
+namespace {
+
+struct StartBlock {
+  std::shared_ptr<ThreadRecord> record;
+  PFNTHREAD fn;
+  uintptr_t param;
+};
+
+void* ThreadMain(void* arg) {
+  std::unique_ptr<StartBlock> start(static_cast<StartBlock*>(arg));
+  pl::process::EnterThread(start->record);
+  pl::process::RunGuarded([&] { start->fn(start->param); });
+  pl::process::LeaveThread();
+  return nullptr;
+}
+
+void ApplyNativePriority(ThreadRecord& t) {
+  // Best effort: lowering through nice, the idle class through SCHED_IDLE; raising may fail.
+  pid_t ktid = static_cast<pid_t>(::syscall(SYS_gettid));
+  if (t.priorityClass == PRTYC_IDLETIME) {
+    sched_param sp{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &sp);
+  } else {
+    int nice = t.priorityLevel < 0 ? 0 : -(t.priorityLevel / 3);
+    if (t.priorityLevel < 0) nice = std::min(19, -t.priorityLevel / 2);
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(ktid), nice);
+  }
+}
+
+}  // namespace
+
+namespace pl::process {
+
+std::shared_ptr<ThreadRecord> CreateProgramThread(PFNTHREAD fn, uintptr_t param, bool withQueue, ULONG stack,
+                                                  const std::string& name) {
+  auto t = std::make_shared<ThreadRecord>();
+  t->program = true;
+  t->name = name;
+  {
+    std::lock_guard<std::mutex> lock(K().mutex);
+    t->tid = K().nextTid++;
+    t->hab = 0x10000 + t->tid;
+    if (withQueue) {
+      // The queue exists before the body runs, so a quit posted at once is never lost.
+      t->queue = std::make_shared<MessageQueue>();
+      t->queue->owner = t;
+    }
+    K().threads[t->tid] = t;
+  }
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  size_t size = std::max<size_t>(stack, size_t(8) << 20);
+  pthread_attr_setstacksize(&attr, size);
+  auto* block = new StartBlock{t, fn, param};
+  pthread_t native;
+  int rc = pthread_create(&native, &attr, ThreadMain, block);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete block;
+    std::lock_guard<std::mutex> lock(K().mutex);
+    t->state = State::Ended;
+    return nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> lock(K().mutex);
+    t->native = native;
+  }
+  pthread_detach(native);
+  return t;
+}
+
+}  // namespace pl::process
+
+APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, uintptr_t param, ULONG, ULONG cbStack) {
+  if (!ptid || !pfn) return ERROR_INVALID_PARAMETER;
+  auto t = pl::process::CreateProgramThread(pfn, param, false, std::max<ULONG>(cbStack, 256 * 1024), "thread");
+  if (!t) return ERROR_NOT_ENOUGH_MEMORY;
+  *ptid = t->tid;
+  return NO_ERROR;
+}
+
+APIRET DosWaitThread(PTID ptid, ULONG option) {
+  if (!ptid) return ERROR_INVALID_PARAMETER;
+  auto self = Current();
+  const TID want = *ptid;
+  const TID me = self ? self->tid : 0;
+  TID found = 0;
+  bool none = false;
+  auto check = [&] {
+    none = true;
+    for (auto& [tid, t] : K().threads) {
+      if (!t->program || tid == me) continue;
+      if (want != 0 && tid != want) continue;
+      if (t->state == State::Ended) {
+        if (!t->waitedFor || want != 0) {
+          t->waitedFor = true;
+          found = tid;
+          return true;
+        }
+        continue;
+      }
+      none = false;
+    }
+    return none;  // nothing left to wait for
+  };
+  if (option == DCWW_NOWAIT) {
+    std::lock_guard<std::mutex> lock(K().mutex);
+    if (check() && found) {
+      *ptid = found;
+      return NO_ERROR;
+    }
+    return none ? ERROR_INVALID_THREADID : ERROR_INTERRUPT;
+  }
+  int64_t bound;
+  {
+    std::lock_guard<std::mutex> lock(K().mutex);
+    bound = NowLocked() + pl::config::Get().exitWaitMs;
+  }
+  WaitEnd end = ServiceUntil(check, bound);
+  if (end == WaitEnd::Timeout) {
+    pl::process::ForceEnd("a thread wait passed its bound");
+  }
+  if (end == WaitEnd::Interrupted) return ERROR_INTERRUPT;
+  if (found) {
+    *ptid = found;
+    return NO_ERROR;
+  }
+  return ERROR_INVALID_THREADID;
+}
+
+APIRET DosKillThread(TID tid) {
+  HMQ hmq = 0;
+  {
+    std::lock_guard<std::mutex> lock(K().mutex);
+    auto t = FindThread(tid);
+    if (!t || !t->program || t->state == State::Ended) return ERROR_INVALID_THREADID;
+    t->stopRequested = true;
+    Wake(*t);
+    if (t->queue) hmq = WinQueryQueueHandle(tid);
+  }
+  if (hmq) WinPostQueueMsg(hmq, WM_QUIT, 0, 0);
+  return NO_ERROR;
+}
+
+APIRET DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG tid) {
+  if (scope != PRTYS_THREAD) return NO_ERROR;
+  auto self = Current();
+  std::shared_ptr<ThreadRecord> t;
+  {
+    std::lock_guard<std::mutex> lock(K().mutex);
+    t = tid == 0 ? self : FindThread(tid);
+    if (!t) return ERROR_INVALID_THREADID;
+    if (ulClass != PRTYC_NOCHANGE) t->priorityClass = static_cast<int>(ulClass);
+    t->priorityLevel = std::clamp(t->priorityLevel + delta, -31, 31);
+  }
+  if (t == self) ApplyNativePriority(*t);
+  return NO_ERROR;
+}

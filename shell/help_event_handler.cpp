@@ -1,0 +1,30 @@
+#include "shell/help_event_handler.h"
+
+#include "platform/fs/path.h"
+#include "shell/taveno_configuration.h"
+
+namespace {
+constexpr unsigned long HELP_TABLE_ID = 501;
+}
+
+HelpEventHandler::HelpEventHandler(IFrameWindow* frame, IBase::Boolean create) {
+  IFUNCTRACE_DEVELOP();
+  if (!create) return;
+  pHelpWindow = new IHelpWindow(IResourceId(HELP_TABLE_ID), frame);
+  IString directory = pTavenoConfiguration ? pTavenoConfiguration->ProgramDirectoryOf() : IString();
+  std::string library = pl::path::Join(directory.str(), "TAVENO.HLP");
+  pHelpWindow->addLibraries(library.c_str());
+  pHelpWindow->setTitle("TAVENO Help");
+}
+
+HelpEventHandler::~HelpEventHandler() {
+  IFUNCTRACE_DEVELOP();
+  delete pHelpWindow;
+}
+
+void HelpEventHandler::RegisterWithHelpHandler(IFrameWindow* frame) {
+  IFUNCTRACE_DEVELOP();
+  if (!pHelpWindow || !frame) return;
+  pHelpWindow->setActiveWindow(frame);
+  pHelpWindow->associateWindow(frame);
+}

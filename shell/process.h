@@ -1,0 +1,124 @@
+// The main window: the frame the user sees first, with its menu bar, a black client area on
+// which the mosaic draws and an information area along its bottom edge. It owns the shell's
+// services, the table of image slots and the filter-thread pool, and stops every worker at Exit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "filters/filter_request.h"
+#include "platform/iclui.h"
+#include "platform/os2.h"
+#include "shell/telescope_interface.h"
+#include "shell/window_event_handler.h"
+#include "viewer/keyboard_manager.h"
+
+class AudioEffects;
+class ConfigurationWindow;
+class FileWindow;
+class HelpEventHandler;
+class ImageMosaic;
+class Notebook;
+class ProductInformation;
+
+enum OPERATING_MODE : BYTE {
+  OPERATING_MODE_IDLE = 0,
+  OPERATING_MODE_MOSAIC = 1,
+  OPERATING_MODE_VIEWING = 2,
+};
+
+enum RunState : int {
+  RUNSTATE_SELECTING_FILE = 1,
+  RUNSTATE_EXITING = 6,
+};
+
+enum FILTER_SLOT_STATE : BYTE {
+  FILTER_SLOT_UNUSED = 0,
+  FILTER_SLOT_BUSY = 1,
+  FILTER_SLOT_IDLE = 2,
+};
+
+struct FILTER_THREAD_SLOT {
+  BYTE bSlotState = FILTER_SLOT_UNUSED;
+  IMAGE_FILTER_REQUEST Request;
+};
+
+inline constexpr ULONG MAX_FILTER_THREADS = 4;
+inline constexpr ULONG MINIMIZE_IMAGE_LIMIT = 8;
+
+// Menu 1001.
+inline constexpr USHORT MENU_VIEW_PORT = 100;
+inline constexpr USHORT MENU_MOSAIC = 101;
+inline constexpr USHORT MENU_CONFIGURATION = 104;
+inline constexpr USHORT MENU_PRODUCT_INFORMATION = 107;
+inline constexpr USHORT MENU_EXIT = 108;
+inline constexpr USHORT MENU_HELP = 109;
+inline constexpr USHORT CMD_CONFIGURATION_CLOSED = 2230;
+
+inline constexpr ULONG MAIN_WINDOW_ID = 1001;
+inline constexpr ULONG INFORMATION_AREA_ID = 1003;
+inline constexpr ULONG NOTEBOOK_FRAME_ID = 1049;
+inline constexpr ULONG NOTEBOOK_ID = 1048;
+
+class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public WindowEventHandler {
+ public:
+  explicit uiApplicationWindow(unsigned long id);
+  ~uiApplicationWindow() override;
+
+  void ClientRegion(LONG* box);  // a BOX of eight values, for the mosaic
+  void SetState(RunState state);
+  void SetInformationAreaText(const IString text);
+  void RefreshPreferredFileLocation();
+  IBase::Boolean setupHelpHandler();
+  IBase::Boolean setupChildHelpHandler(IFrameWindow* frame);
+
+  void ForceSecondaryThreadsShutdown();
+  void ShutdownFilterThreads();
+
+  // True once Exit has seen every other thread end.
+  bool WorkersEnded() const { return fWorkersEnded; }
+
+ protected:
+  Boolean command(ICommandEvent& event) override;
+  Boolean systemCommand(ICommandEvent& event) override;
+  Boolean callback(IEvent& event) override;
+
+ private:
+  friend struct uiApplicationWindowTestAccess;
+
+  void SetUpFilterPool();
+  void SetUpSlotTable();
+  void Shutdown();
+  void WaitForOtherThreads();
+
+  BYTE bOperatingMode = OPERATING_MODE_IDLE;
+  ULONG fNotebookShown = 0;
+  HelpEventHandler* pHelpHandler = nullptr;
+  TelescopeInterface SlotTable[16];
+  LONG lSlotIndex = 0;
+  FileWindow* pFileDialog = nullptr;
+  LONG lNotebookWidth = 0, lNotebookHeight = 0;
+  LONG lNotebookFrameWidth = 0, lNotebookFrameHeight = 0;
+  Notebook* pNotebook = nullptr;
+  AudioEffects* pAudio = nullptr;
+  ImageMosaic* pMosaic = nullptr;
+  RECTL rectMosaicArea{0, 0, 0, 0};
+  IFrameWindow* pNotebookFrame = nullptr;
+  KeyboardManager* pKeyboard = nullptr;
+  IString strPreferredLocation;
+  IString strImageDirectory;
+  char szFilePattern[8] = "*.IMQ";
+  HWND hwndMinMax = 0;
+  HPS hpsMain = 0;
+  ConfigurationWindow* pConfigurationWindow = nullptr;
+  IString strChosenFile;
+  ProductInformation* pProductInformation = nullptr;
+  IMenuBar MenuBar;
+  IStaticText InformationArea;
+  LONG lMenuHeight = 0;
+  LONG lFullScreenHeight = 0, lFullScreenWidth = 0;
+  bool fWorkersEnded = false;
+};
+
+// The exception box of the top of the main and image-slot threads.
+void ShowExceptionBox(const IException& exception);

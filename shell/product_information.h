@@ -1,0 +1,19 @@
+// The product-information dialog: made hidden at start; the main window shows it modally; OK
+// hides it again and tells the main window.
+#pragma once
+
+#include "platform/iclui.h"
+
+class uiApplicationWindow;
+
+class ProductInformation : public IFrameWindow, public ICommandHandler {
+ public:
+  explicit ProductInformation(uiApplicationWindow* owner);
+  ~ProductInformation() override;
+
+ protected:
+  Boolean command(ICommandEvent& event) override;
+
+ private:
+  uiApplicationWindow* pOwner;
+};

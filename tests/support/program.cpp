@@ -1,0 +1,25 @@
+#include "support/program.h"
+
+namespace test {
+
+ProgramRun::ProgramRun(const ProgramOptions& options) {
+  pl::testdrv::Options o;
+  o.width = options.width;
+  o.height = options.height;
+  o.colors = options.colors;
+  o.programPath = dir_.file("taveno");
+  driver_ = std::make_unique<pl::testdrv::Driver>(o);
+  driver_->Start(TavenoMain);
+  driver_->WaitIdle();
+}
+
+ProgramRun::~ProgramRun() = default;
+
+HWND ProgramRun::MainWindow() const { return driver_->FindByTitle("TAVENO v2.04"); }
+
+pl::process::SessionResult ProgramRun::Exit() {
+  driver_->ChooseMenuItem(MainWindow(), 108);
+  return driver_->WaitForExit();
+}
+
+}  // namespace test
