@@ -95,21 +95,7 @@ unsigned VirtualKeyOf(KeySym ks) {
 
 void Present() {
   X11State& x = X();
-  std::vector<pl::Rect> rects;
-  {
-    pl::desktop::Locked lock;
-    pl::desktop::State& s = pl::desktop::S();
-    rects = s.damage.rects();
-    s.damage.clear();
-    for (const pl::Rect& r : rects) {
-      // The framebuffer's row 0 is the bottom of the screen; X11's is the top.
-      for (int32_t y = r.y; y < r.top(); ++y) {
-        const uint32_t* src = s.framebuffer.data() + int64_t(y) * s.width + r.x;
-        uint32_t* dst = x.image.data() + int64_t(s.height - 1 - y) * s.width + r.x;
-        std::memcpy(dst, src, size_t(r.cx) * 4);
-      }
-    }
-  }
+  std::vector<pl::Rect> rects = pl::desktop::TakeDamageTopDown(x.image.data());
   for (const pl::Rect& r : rects)
     XPutImage(x.display, x.window, x.gc, x.ximage, r.x, x.height - r.top(), r.x, x.height - r.top(),
               static_cast<unsigned>(r.cx), static_cast<unsigned>(r.cy));

@@ -1,5 +1,6 @@
 // The window tree, visible regions, invalidation and the paint cycle.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/base/config.h"
 #include "platform/clock/clock.h"
@@ -370,6 +371,22 @@ MRESULT DispatchPaint(HWND hwnd) {
   Locked lock;
   if (auto w = win::Find(hwnd)) ValidateWindow(*w, &snapshot);
   return r;
+}
+
+std::vector<pl::Rect> TakeDamageTopDown(uint32_t* image) {
+  Locked lock;
+  State& s = S();
+  std::vector<pl::Rect> rects = s.damage.rects();
+  s.damage.clear();
+  for (const pl::Rect& r : rects) {
+    // The framebuffer's row 0 is the bottom of the screen; the image's is the top.
+    for (int32_t y = r.y; y < r.top(); ++y) {
+      const uint32_t* src = s.framebuffer.data() + int64_t(y) * s.width + r.x;
+      uint32_t* dst = image + int64_t(s.height - 1 - y) * s.width + r.x;
+      std::memcpy(dst, src, size_t(r.cx) * 4);
+    }
+  }
+  return rects;
 }
 
 void ResetForSession() {

@@ -64,4 +64,9 @@ void Notify(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 void ResetForSession();
 
+// Takes the damage for presenting: copies each damaged rectangle of the framebuffer into
+// `image` (width x height pels, rows top-down, as X11 and PNG have them) and clears the damage.
+// Takes the lock itself. Returns the rectangles, in desktop coordinates.
+std::vector<pl::Rect> TakeDamageTopDown(uint32_t* image);
+
 }  // namespace pl::desktop

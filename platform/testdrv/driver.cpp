@@ -143,6 +143,7 @@ void Driver::Start(ProgramEntry entry) {
   pl::process::BeginSession(true, options_.manualClock ? ClockMode::VirtualManual : ClockMode::VirtualAuto);
   pl::backend::StartHeadless();
   AttachCurrent(false, "driver");
+  if (options_.beforeProgram) options_.beforeProgram();
   auto* block = new EntryBlock{entry, {options_.programPath.empty() ? std::string("taveno") : options_.programPath}};
   pl::process::CreateProgramThread(RunEntry, reinterpret_cast<uintptr_t>(block), true, 0, "main");
   started_ = true;

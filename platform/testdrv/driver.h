@@ -33,6 +33,8 @@ struct Options {
   pl::config::FontMetricsOverride fontMetrics;
   int64_t exitWaitMs = 10000;        // the bound of the layer's thread waits
   bool captureOutput = true;         // stdout and stderr captured (and still echoed)
+  // Runs after the layer is reset and before the program starts: the place to inject faults.
+  std::function<void()> beforeProgram;
 };
 
 struct WindowInfo {

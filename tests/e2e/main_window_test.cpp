@@ -1,27 +1,232 @@
-// The main window as a user meets it: its layout, its menu, its warning and its ends.
+// The main window as a user meets it: its layout, its menu, its colour warning, Exit, Close,
+// its exception box and the refusal of a second instance.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
+#include "platform/iclui.h"
 #include "platform/os2.h"
+#include "platform/thread/semaphores_internal.h"
+#include "shell/taveno.h"
+#include "support/main_window_access.h"
 #include "support/program.h"
 
 namespace {
 
-TEST(MainWindow, StartsAndExits) {
+using Access = uiApplicationWindowTestAccess;
+
+uiApplicationWindow& MainWindowOf(test::ProgramRun& run) {
+  auto* w = dynamic_cast<uiApplicationWindow*>(IWindow::windowWithHandle(run.MainWindow()));
+  EXPECT_NE(w, nullptr);
+  return *w;
+}
+
+TEST(MainWindow, LayoutFollowsTheScreen) {
+  struct Row {
+    int32_t width, height;
+    pl::Rect frame;           // the main window on the desktop
+    pl::Rect notebookFrame;   // frame 1049
+    LONG notebookWidth, notebookHeight;
+  };
+  // Frames start 40 pels up on screens of 480 lines or less, else 100; they are the full-screen
+  // width wide and reach the top. The notebook frame is (bw, bh) to (2bw + W + 4, 2bh + H + 26).
+  static const Row rows[] = {
+      {640, 480, {0, 40, 640, 440}, {4, 4, 588, 376}, 580, 350},
+      {800, 600, {0, 100, 800, 500}, {4, 4, 698, 391}, 690, 365},
+      {1024, 768, {0, 100, 1024, 668}, {4, 4, 808, 395}, 800, 365},
+      {1280, 1200, {0, 100, 1280, 1100}, {4, 4, 808, 395}, 800, 365},  // taller than 1024: the last band
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+    test::ProgramRun run({row.width, row.height, 256});
+    auto& d = run.driver();
+    auto& w = MainWindowOf(run);
+    EXPECT_EQ(d.Info(run.MainWindow())->rect, row.frame);
+    IFrameWindow* nb = Access::NotebookFrame(w);
+    auto nbInfo = d.Info(nb->handle());
+    EXPECT_EQ(nbInfo->rect, row.notebookFrame);
+    EXPECT_FALSE(nbInfo->visible);  // hidden until the first View Port
+    EXPECT_EQ(nbInfo->text, "TAVENO Control Panel");
+    EXPECT_EQ(Access::NotebookWidth(w), row.notebookWidth);
+    EXPECT_EQ(Access::NotebookHeight(w), row.notebookHeight);
+    EXPECT_EQ(run.Exit().exitCode, 0);
+  }
+}
+
+TEST(MainWindow, MosaicAreaAndClientRegionAt1024x768) {
+  test::ProgramRun run;
+  auto& w = MainWindowOf(run);
+  RECTL area = Access::MosaicArea(w);
+  EXPECT_EQ(pl::Rect::fromRectl(area), (pl::Rect{4, 109, 1028, 589}));
+  LONG box[8];
+  w.ClientRegion(box);
+  const LONG expected[8] = {4, 24, 1032, 613, 0, 581, 1020, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(box[i], expected[i]) << "box[" << i << "]";
+  run.Exit();
+}
+
+TEST(MainWindow, MenuBarAndInformationArea) {
   test::ProgramRun run;
   auto& d = run.driver();
   HWND main = run.MainWindow();
-  ASSERT_NE(main, 0u);
-  auto info = d.Info(main);
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info->rect, (pl::Rect{0, 100, 1024, 668}));
-  EXPECT_TRUE(info->visible);
-  if (const char* shot = std::getenv("TAVENO_SNAPSHOT")) d.SavePng(shot);
+  for (USHORT item : {100, 101, 104, 107, 108, 109}) EXPECT_TRUE(d.IsMenuItemEnabled(main, item)) << item;
+  HWND area = d.FindById(1003, main);
+  ASSERT_NE(area, 0u);
+  auto info = d.Info(area);
+  EXPECT_EQ(info->rect.cy, 20);  // a menu-high extension below the client
+  EXPECT_EQ(info->rect.y, 104);
+  // The client area is black.
+  EXPECT_EQ(d.PixelAt(500, 400), 0x000000u);
+  run.Exit();
+}
+
+TEST(MainWindow, WarnsWhenTheScreenDoesNotShow256Colours) {
+  struct Row {
+    uint32_t colors;
+    const char* text;
+  };
+  static const Row rows[] = {
+      {16, "TAVENO is not optimized to work in [16] color video mode \n"},
+      {256, ""},
+      {65536, "TAVENO is not optimized to work in [65536] color video mode \n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.colors);
+    test::ProgramRun run({1024, 768, row.colors});
+    auto& d = run.driver();
+    EXPECT_EQ(d.Text(d.FindById(1003, run.MainWindow())), row.text);
+    auto tones = d.Tones();
+    if (*row.text) {
+      ASSERT_EQ(tones.size(), 1u);
+      EXPECT_EQ(tones[0].frequency, 2000u);
+      EXPECT_EQ(tones[0].duration, 300u);
+      EXPECT_EQ(tones[0].tid, 1u);
+    } else {
+      EXPECT_TRUE(tones.empty());
+    }
+    run.Exit();
+  }
+}
+
+// A stand-in for a slot thread: an object window and a message loop, as the slot's own.
+class FakeSlotThread : public IThreadFn {
+ public:
+  explicit FakeSlotThread(TelescopeInterface& record) : record_(record) {}
+  void run() override {
+    IObjectWindow window;
+    record_.pObjectWindow = &window;
+    IApplication::current().run();
+    record_.pObjectWindow = nullptr;
+  }
+
+ private:
+  TelescopeInterface& record_;
+};
+
+TEST(MainWindow, ExitEndsEveryWorkerOnItsOwn) {
+  test::ProgramRun run;
+  auto& d = run.driver();
+  auto& w = MainWindowOf(run);
+  for (int i = 0; i < 3; ++i) {
+    TelescopeInterface& slot = Access::Slot(w, i);
+    slot.ulStatus = TELESCOPE_IN_USE;
+    slot.pThread = new IThread(new FakeSlotThread(slot));
+  }
+  d.WaitIdle();
+  const int64_t before = d.Now();
   auto result = run.Exit();
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_FALSE(result.forced);
+  EXPECT_TRUE(result.threadsLeft.empty());
+  EXPECT_LT(d.Now() - before, 1000);  // well inside the layer's bound of 10 s
+  for (const auto& t : d.Threads()) EXPECT_TRUE(!t.program || t.ended) << t.tid;
+  EXPECT_EQ(d.LayerLog().find("ending the process"), std::string::npos);
+}
+
+TEST(MainWindow, CloseEndsAtOnce) {
+  test::ProgramRun run;
+  auto& d = run.driver();
+  auto& w = MainWindowOf(run);
+  TelescopeInterface& slot = Access::Slot(w, 0);
+  slot.ulStatus = TELESCOPE_IN_USE;
+  slot.pThread = new IThread(new FakeSlotThread(slot));
+  d.WaitIdle();
+  const int64_t before = d.Now();
+  d.CloseFromHost();
+  // The main loop ends at once, without telling the workers: they end with the process.
+  ASSERT_TRUE(d.WaitUntil([] { return pl::process::Result().ended; }));
+  EXPECT_EQ(d.Now(), before);
+  auto result = d.WaitForExit();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_FALSE(result.forced);
+}
+
+TEST(MainWindow, ExceptionBoxWhenTheMosaicMutexCannotBeMade) {
+  test::TempDir dir;
+  pl::testdrv::Options o;
+  o.programPath = dir.file("taveno");
+  o.beforeProgram = [] { pl::sem::FailNextMutexCreates(1); };
+  pl::testdrv::Driver d(o);
+  d.Start(TavenoMain);
+  d.WaitIdle();
+  auto box = d.OpenMessageBox();
+  ASSERT_TRUE(box);
+  const std::string prefix = "TAVENO\n\nEXCEPTION AT: \nprocess.cppuiApplicationWindow::uiApplicationWindow(long unsigned int)";
+  EXPECT_EQ(box->text.substr(0, prefix.size()), prefix);
+  const std::string suffix = "\n\nIN THREAD: [1]\n\nREASON: \nUnable to create MOSAIC THREAD SEMAPHORE";
+  ASSERT_GT(box->text.size(), suffix.size());
+  EXPECT_EQ(box->text.substr(box->text.size() - suffix.size()), suffix);
+  EXPECT_TRUE(box->style & MB_ERROR);
+  d.AnswerMessageBox(MBID_OK);
+  auto result = d.WaitForExit();
+  EXPECT_EQ(result.exitCode, 1);  // a fatal exception is reported as a failure
+}
+
+// The real program, twice: the second instance meets the first's mosaic mutex.
+TEST(MainWindow, ASecondInstanceIsRefused) {
+  test::TempDir dir;
+  const std::string binary = std::string(TAVENO_BINARY_DIR) + "/taveno";
+  ASSERT_TRUE(std::filesystem::exists(binary));
+  auto launch = [&](bool autoAnswer, const std::string& log) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("PLATFORM_BACKEND", "headless", 1);
+      setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+      setenv("HOME", dir.path().c_str(), 1);
+      if (autoAnswer) setenv("PLATFORM_AUTO_ANSWER", "1", 1);
+      FILE* f = freopen(log.c_str(), "w", stderr);
+      (void)f;
+      execl(binary.c_str(), binary.c_str(), nullptr);
+      _exit(127);
+    }
+    return pid;
+  };
+  pid_t first = launch(false, dir.file("first.log"));
+  // The first instance holds the name once its lock file is locked.
+  bool held = false;
+  for (int i = 0; i < 200 && !held; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+      held |= e.path().filename().string().find("taveno-sem-") == 0;
+  }
+  ASSERT_TRUE(held);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pid_t second = launch(true, dir.file("second.log"));
+  int status = 0;
+  waitpid(second, &status, 0);
+  kill(first, SIGTERM);
+  waitpid(first, nullptr, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string log = test::ReadFile(dir.file("second.log"));
+  EXPECT_NE(log.find("Unable to create MOSAIC THREAD SEMAPHORE"), std::string::npos) << log;
 }
 
 }  // namespace
