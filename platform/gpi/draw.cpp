@@ -27,43 +27,60 @@ void DrawLine(PresSpace& ps, Canvas& canvas, POINTL from, POINTL to, uint32_t pe
 
 BOOL GpiSetColor(HPS hps, LONG lColor) {
   if (!IsValidColor(lColor)) return FALSE;
-  return SetAttribute(hps, [&](PresSpace& ps) { return ps.color = lColor == CLR_DEFAULT ? CLR_NEUTRAL : lColor, true; });
+  return SetAttribute(hps, [&](PresSpace& ps) {
+    ps.color = lColor == CLR_DEFAULT ? CLR_NEUTRAL : lColor;
+    return true;
+  });
 }
 
 BOOL GpiSetBackColor(HPS hps, LONG lColor) {
   if (!IsValidColor(lColor)) return FALSE;
   return SetAttribute(hps, [&](PresSpace& ps) {
-    return ps.backColor = lColor == CLR_DEFAULT ? CLR_BACKGROUND : lColor, true;
+    ps.backColor = lColor == CLR_DEFAULT ? CLR_BACKGROUND : lColor;
+    return true;
   });
 }
 
 BOOL GpiSetMix(HPS hps, LONG lMixMode) {
   if (lMixMode != FM_DEFAULT && lMixMode != FM_OVERPAINT && lMixMode != FM_LEAVEALONE) return FALSE;
-  return SetAttribute(hps, [&](PresSpace& ps) { return ps.mix = lMixMode == FM_DEFAULT ? FM_OVERPAINT : lMixMode, true; });
+  return SetAttribute(hps, [&](PresSpace& ps) {
+    ps.mix = lMixMode == FM_DEFAULT ? FM_OVERPAINT : lMixMode;
+    return true;
+  });
 }
 
 BOOL GpiSetBackMix(HPS hps, LONG lMixMode) {
   if (lMixMode != BM_DEFAULT && lMixMode != BM_OVERPAINT && lMixMode != BM_LEAVEALONE) return FALSE;
   return SetAttribute(hps, [&](PresSpace& ps) {
-    return ps.backMix = lMixMode == BM_DEFAULT ? BM_LEAVEALONE : lMixMode, true;
+    ps.backMix = lMixMode == BM_DEFAULT ? BM_LEAVEALONE : lMixMode;
+    return true;
   });
 }
 
 BOOL GpiSetLineType(HPS hps, LONG lLineType) {
   if (lLineType < LINETYPE_DEFAULT || lLineType > LINETYPE_ALTERNATE) return FALSE;
-  return SetAttribute(hps, [&](PresSpace& ps) { return ps.lineType = lLineType, true; });
+  return SetAttribute(hps, [&](PresSpace& ps) {
+    ps.lineType = lLineType;
+    return true;
+  });
 }
 
 BOOL GpiMove(HPS hps, const POINTL* pptlPoint) { return GpiSetCurrentPosition(hps, pptlPoint); }
 
 BOOL GpiSetCurrentPosition(HPS hps, const POINTL* pptlPoint) {
   if (!pptlPoint) return FALSE;
-  return SetAttribute(hps, [&](PresSpace& ps) { return ps.position = *pptlPoint, true; });
+  return SetAttribute(hps, [&](PresSpace& ps) {
+    ps.position = *pptlPoint;
+    return true;
+  });
 }
 
 BOOL GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
   if (!pptlPoint) return FALSE;
-  return SetAttribute(hps, [&](PresSpace& ps) { return *pptlPoint = ps.position, true; });
+  return SetAttribute(hps, [&](PresSpace& ps) {
+    *pptlPoint = ps.position;
+    return true;
+  });
 }
 
 LONG GpiLine(HPS hps, const POINTL* pptlEndPoint) {
