@@ -21,6 +21,10 @@ bool CreatePresSpaceShouldFail() {
 
 namespace pl::gpi::testing {
 
+static_assert(int(TableSource::Default) == int(pl::gpi::TableSource::Default) &&
+              int(TableSource::Bitmap) == int(pl::gpi::TableSource::Bitmap) &&
+              int(TableSource::LogicalTable) == int(pl::gpi::TableSource::LogicalTable));
+
 void FailCreatePresSpaceAfter(int n) {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   g_createPresSpaceBudget = n < 0 ? -1 : n;

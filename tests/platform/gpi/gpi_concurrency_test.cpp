@@ -32,10 +32,10 @@ TEST_F(GpiConcurrencyTest, TwoThreadsShareOneSurface) {
     }
     done = true;
   });
+  const POINTL whole[3] = {{0, 0}, {128, 96}, {0, 0}};
   int repaints = 0;
   while (!done || repaints < 10) {
-    const POINTL p[3] = {{0, 0}, {128, 96}, {0, 0}};
-    GpiBitBlt(window, overlay.hps, 3, p, ROP_SRCCOPY, BBO_IGNORE);
+    GpiBitBlt(window, overlay.hps, 3, whole, ROP_SRCCOPY, BBO_IGNORE);
     POINTL a{0, 0}, b{115, 95};
     GpiSetColor(overlay.hps, CLR_DARKGRAY);
     GpiMove(overlay.hps, &a);
@@ -43,6 +43,7 @@ TEST_F(GpiConcurrencyTest, TwoThreadsShareOneSurface) {
     ++repaints;
   }
   worker.join();
+  GpiBitBlt(window, overlay.hps, 3, whole, ROP_SRCCOPY, BBO_IGNORE);  // the last repaint
   EXPECT_EQ(overlay.pel(1, 0), 77u);
   EXPECT_EQ(desktop.at(1, 0), 0x4D4D4Du);
   pl::gpi::DestroyWindowPresSpace(window);
