@@ -17,7 +17,7 @@ namespace pl::gpi {
 struct WindowSurface {
   uint32_t* pixels = nullptr;  // the desktop framebuffer, 0x00RRGGBB, row 0 at the bottom
   int32_t stride = 0;          // pels per row
-  int32_t width = 0, height = 0;
+  int32_t width = 0, height = 0;    // the framebuffer's size: no pel outside it is ever touched
   int32_t originX = 0, originY = 0;  // the window's lower-left corner, desktop coordinates
   pl::Region visible;          // desktop coordinates, children left out; empty when not showing
 };
