@@ -14,9 +14,10 @@ int TavenoMain(int argc, char** argv) {
     if (!pTavenoConfiguration->ConfigurationIsValid())
       mainWindow->postEvent(WM_COMMAND, MPFROMSHORT(MENU_CONFIGURATION), MPFROMSHORT(MENU_CONFIGURATION));
     IApplication::current().run();
-    // The settings go only when no other thread can still read them (after Exit); after Close
-    // the workers end with the process.
+    // The main window and the settings go only when no other thread can still use them (after
+    // Exit); after Close the workers end with the process, and so do they.
     if (mainWindow->WorkersEnded()) {
+      delete mainWindow;
       delete pTavenoConfiguration;
       pTavenoConfiguration = nullptr;
     }

@@ -35,7 +35,13 @@ MemoryManager::MemoryManager(IWindow* owner) {
   PreAllocateMemoryPool();
 }
 
-MemoryManager::~MemoryManager() { IFUNCTRACE_DEVELOP(); }
+MemoryManager::~MemoryManager() {
+  IFUNCTRACE_DEVELOP();
+  for (MEMORY_BLOCK& b : BlockTable) {
+    if (b.base) DosFreeMem(b.base);
+    b = {0, nullptr, 0, BLOCK_RESERVED};
+  }
+}
 
 void MemoryManager::PreAllocateMemoryPool() {
   IFUNCTRACE_DEVELOP();

@@ -53,7 +53,7 @@ uiApplicationWindow::uiApplicationWindow(unsigned long id)
 
   // 3. The buffer pool (reserved whole here), the tones and the display.
   pMemoryManager = new MemoryManager(this);
-  pAudio = new AudioEffects(this);
+  pAudio = std::make_unique<AudioEffects>(this);
   hpsMain = presSpace();
   pDisplay = new Display(IThread::current().anchorBlock(), handle(), hpsMain);
 
@@ -104,20 +104,20 @@ uiApplicationWindow::uiApplicationWindow(unsigned long id)
   lSlotIndex = 0;
 
   // 8. Function keys; the product information, hidden.
-  pKeyboard = new KeyboardManager(this, CONTROL_PANEL_TYPE);
-  pProductInformation = new ProductInformation(this);
+  pKeyboard = std::make_unique<KeyboardManager>(this, CONTROL_PANEL_TYPE);
+  pProductInformation = std::make_unique<ProductInformation>(this);
 
   // 9. The notebook's frame, hidden until the first View Port.
   fNotebookShown = 0;
   const LONG bw = border.x, bh = border.y;
-  pNotebookFrame = new IFrameWindow(IResourceId(NOTEBOOK_FRAME_ID), nullptr, nullptr,
+  pNotebookFrame = std::make_unique<IFrameWindow>(IResourceId(NOTEBOOK_FRAME_ID), nullptr, nullptr,
                                     IRectangle(bw, bh, 2 * bw + lNotebookFrameWidth + 4, 2 * bh + lNotebookFrameHeight + 26),
                                     IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::minimizeButton |
                                         IFrameWindow::dialogBorder,
                                     MessageTable[MSG_CONTROL_PANEL_TITLE]);
   IRectangle notebookRect(bw, bh, bw + lNotebookWidth, bh + lNotebookHeight);
-  pNotebook = new Notebook(pNotebookFrame, this, notebookRect, NOTEBOOK_ID);
-  setupChildHelpHandler(pNotebookFrame);
+  pNotebook = std::make_unique<Notebook>(pNotebookFrame.get(), this, notebookRect, NOTEBOOK_ID);
+  setupChildHelpHandler(pNotebookFrame.get());
 
   // 10. A display that does not show exactly 256 colours is warned about.
   if (pDisplay->DeviceColorCountOf() != 256) {
@@ -144,7 +144,20 @@ uiApplicationWindow::uiApplicationWindow(unsigned long id)
     MenuBar.enableItem(item);
 }
 
-uiApplicationWindow::~uiApplicationWindow() { IFUNCTRACE_DEVELOP(); }
+// Runs only after Exit has seen every other thread end (the object otherwise lives until the
+// process ends): nothing can use the shell's services any more.
+uiApplicationWindow::~uiApplicationWindow() {
+  IFUNCTRACE_DEVELOP();
+  if (pHelpHandler) pHelpHandler->stopHandlingEventsFor(this);
+  if (HMTX hmtx = pTavenoConfiguration ? pTavenoConfiguration->MosaicSemaphoreOf() : 0) {
+    DosCloseMutexSem(hmtx);
+    pTavenoConfiguration->SetMosaicSemaphore(0);
+  }
+  delete pDisplay;
+  pDisplay = nullptr;
+  delete pMemoryManager;
+  pMemoryManager = nullptr;
+}
 
 void uiApplicationWindow::SetUpFilterPool() {
   IFUNCTRACE_DEVELOP();
@@ -165,7 +178,7 @@ void uiApplicationWindow::SetUpSlotTable() {
     t = TelescopeInterface();
     t.hwndOwnerFrame = handle();
     t.pOwner = this;
-    t.pNotebook = pNotebook;
+    t.pNotebook = pNotebook.get();
   }
 }
 
@@ -213,7 +226,7 @@ void uiApplicationWindow::RefreshPreferredFileLocation() {
 
 IBase::Boolean uiApplicationWindow::setupHelpHandler() {
   IFUNCTRACE_DEVELOP();
-  pHelpHandler = new HelpEventHandler(this, true);
+  pHelpHandler = std::make_unique<HelpEventHandler>(this, true);
   pHelpHandler->handleEventsFor(this);
   pHelpHandler->RegisterWithHelpHandler(this);
   return true;

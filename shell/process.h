@@ -93,18 +93,18 @@ class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public 
 
   BYTE bOperatingMode = OPERATING_MODE_IDLE;
   ULONG fNotebookShown = 0;
-  HelpEventHandler* pHelpHandler = nullptr;
+  std::unique_ptr<HelpEventHandler> pHelpHandler;
   TelescopeInterface SlotTable[16];
   LONG lSlotIndex = 0;
   FileWindow* pFileDialog = nullptr;
   LONG lNotebookWidth = 0, lNotebookHeight = 0;
   LONG lNotebookFrameWidth = 0, lNotebookFrameHeight = 0;
-  Notebook* pNotebook = nullptr;
-  AudioEffects* pAudio = nullptr;
+  std::unique_ptr<Notebook> pNotebook;
+  std::unique_ptr<AudioEffects> pAudio;
   ImageMosaic* pMosaic = nullptr;
   RECTL rectMosaicArea{0, 0, 0, 0};
-  IFrameWindow* pNotebookFrame = nullptr;
-  KeyboardManager* pKeyboard = nullptr;
+  std::unique_ptr<IFrameWindow> pNotebookFrame;
+  std::unique_ptr<KeyboardManager> pKeyboard;
   IString strPreferredLocation;
   IString strImageDirectory;
   char szFilePattern[8] = "*.IMQ";
@@ -112,7 +112,7 @@ class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public 
   HPS hpsMain = 0;
   ConfigurationWindow* pConfigurationWindow = nullptr;
   IString strChosenFile;
-  ProductInformation* pProductInformation = nullptr;
+  std::unique_ptr<ProductInformation> pProductInformation;
   IMenuBar MenuBar;
   IStaticText InformationArea;
   LONG lMenuHeight = 0;

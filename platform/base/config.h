@@ -26,6 +26,9 @@ struct Settings {
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::string programPath;       // reported in place of /proc/self/exe when set
   std::string pdfDirectory;
+  // Where system-wide semaphore names are locked: $XDG_RUNTIME_DIR (or /tmp) when empty. The test
+  // driver gives each session its own, so parallel test runs do not meet as two instances.
+  std::string lockDirectory;
   int64_t exitWaitMs = 10000;    // bound of "wait until every other thread has ended"
   bool autoAnswerMessageBoxes = false;  // headless runs without a driver answer boxes with OK
 };

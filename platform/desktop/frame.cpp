@@ -11,6 +11,7 @@
 #include "platform/desktop/pmdesktop.h"
 #include "platform/dialogs/resources.h"
 #include "platform/gpi/pmgpi.h"
+#include "platform/help/ihelp.h"
 #include "platform/thread/kernel.h"
 
 using namespace pl::desktop;
@@ -227,6 +228,11 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (dialog && pl::desktop::g_dialogKeyHook && pl::desktop::g_dialogKeyHook(hwnd, mp1, mp2)) return TRUE;
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
+    case WM_HELP:
+      // Help nobody took: the help window associated with this frame (or its owners) shows
+      // the panel for the active window and the focus.
+      if (pl::help::HandleRequest(hwnd)) return 0;
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE:
       if (pl::desktop::FrameCloseHook(hwnd)) return 0;
       WinShowWindow(hwnd, FALSE);  // a plain frame hides; it never ends the program

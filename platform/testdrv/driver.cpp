@@ -1,6 +1,7 @@
 #include "platform/testdrv/driver.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +131,10 @@ void Driver::Start(ProgramEntry entry) {
   cfg.fontMetrics = options_.fontMetrics;
   cfg.programPath = options_.programPath;
   cfg.exitWaitMs = options_.exitWaitMs;
+  cfg.lockDirectory = options_.lockDirectory;
+  if (cfg.lockDirectory.empty() && !options_.programPath.empty()) cfg.lockDirectory = pl::path::DirName(options_.programPath);
+  if (cfg.lockDirectory.empty()) cfg.lockDirectory = "/tmp/taveno-driver-" + std::to_string(::getpid());
+  ::mkdir(cfg.lockDirectory.c_str(), 0700);
   pl::path::ResetDrives();
   for (auto& [letter, dir] : options_.drives) pl::path::SetDrive(letter, dir);
   pl::log::ClearCaptured();

@@ -43,10 +43,10 @@ IThread::IThread(const IThreadId& id) : tid_(id) {}
 IThread::~IThread() = default;
 
 IThread& IThread::current() {
-  thread_local IThread* mine = nullptr;
+  thread_local std::unique_ptr<IThread> mine;  // one per thread, for its life
   auto self = Current();
   if (!self) self = AttachCurrent(false, "foreign");
-  if (!mine) mine = new IThread(IThreadId(self->tid));  // one per thread, kept for its life
+  if (!mine || mine->tid_ != self->tid) mine = std::make_unique<IThread>(IThreadId(self->tid));
   return *mine;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/base/config.h"
 #include "platform/base/handle_table.h"
 #include "platform/diag/log.h"
 #include "platform/thread/kernel.h"
@@ -52,7 +53,9 @@ int g_failNextCreates = 0;
 
 std::string LockFilePath(const std::string& name) {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  std::string base = dir && *dir ? dir : "/tmp";
+  std::string base = !pl::config::Get().lockDirectory.empty() ? pl::config::Get().lockDirectory
+                     : dir && *dir                            ? dir
+                                                              : "/tmp";
   std::string safe;
   for (char c : name) safe += (c == '\\' || c == '/') ? '_' : c;
   return base + "/taveno-sem-" + std::to_string(::getuid()) + safe + ".lock";

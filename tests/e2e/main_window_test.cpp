@@ -114,6 +114,24 @@ TEST(MainWindow, WarnsWhenTheScreenDoesNotShow256Colours) {
   }
 }
 
+TEST(MainWindow, HelpFromF1AndFromTheMenuItem) {
+  test::ProgramRun run;
+  auto& d = run.driver();
+  d.Key(IKeyboardEvent::f1);
+  d.WaitIdle();
+  d.ChooseMenuItem(run.MainWindow(), 109);
+  d.WaitIdle();
+  auto requests = d.HelpRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.frameId, 1001u);
+    EXPECT_EQ(r.panel, 11000u);  // the first of window 1001's two rows
+    EXPECT_EQ(r.title, "TAVENO Help");
+    EXPECT_EQ(r.library, run.dir().file("TAVENO.HLP"));
+  }
+  run.Exit();
+}
+
 // A stand-in for a slot thread: an object window and a message loop, as the slot's own.
 class FakeSlotThread : public IThreadFn {
  public:

@@ -8,6 +8,6 @@ struct uiApplicationWindowTestAccess {
   static RECTL MosaicArea(uiApplicationWindow& w) { return w.rectMosaicArea; }
   static LONG NotebookWidth(uiApplicationWindow& w) { return w.lNotebookWidth; }
   static LONG NotebookHeight(uiApplicationWindow& w) { return w.lNotebookHeight; }
-  static IFrameWindow* NotebookFrame(uiApplicationWindow& w) { return w.pNotebookFrame; }
+  static IFrameWindow* NotebookFrame(uiApplicationWindow& w) { return w.pNotebookFrame.get(); }
   static IStaticText& InformationArea(uiApplicationWindow& w) { return w.InformationArea; }
 };

@@ -32,18 +32,23 @@ class FunctionHandler : public IHandler {
   std::function<MRESULT(IEvent&)> fn_;
 };
 
-// A program thread that runs the body and then its message loop until WM_QUIT.
+// A program thread that runs the body, then its message loop until WM_QUIT, then whatever
+// teardown the body returned.
 class LoopThread : public IThreadFn {
  public:
-  explicit LoopThread(std::function<void()> body) : body_(std::move(body)) {}
+  using Teardown = std::function<void()>;
+  explicit LoopThread(std::function<Teardown()> body) : body_(std::move(body)) {}
   void run() override {
-    body_();
+    Teardown teardown = body_();
     IApplication::current().run();
+    if (teardown) teardown();
   }
 
  private:
-  std::function<void()> body_;
+  std::function<Teardown()> body_;
 };
+
+using Threads = std::vector<std::unique_ptr<IThread>>;
 
 void RunLoopUntil(const std::function<bool()>& done) {
   pl::dialogs::RunModalLoop(done);
@@ -78,13 +83,19 @@ TEST(Messages, PostsFromEachThreadArriveInTheirOrder) {
     });
     h.handleEventsFor(&target);
     HWND hwnd = target.handle();
+    Threads posters;
     for (int p = 0; p < kPosters; ++p)
-      new IThread(new LoopThread([hwnd, p] {
-                    for (int i = 0; i < kEach; ++i) WinPostMsg(hwnd, kMsgData, p, i);
-                  }),
-                  false);
+      posters.push_back(std::make_unique<IThread>(new LoopThread([hwnd, p]() -> LoopThread::Teardown {
+        for (int i = 0; i < kEach; ++i) WinPostMsg(hwnd, kMsgData, p, i);
+        return nullptr;
+      })));
     RunLoopUntil([&] { return received == kPosters * kEach; });
     h.stopHandlingEventsFor(&target);
+    for (auto& t : posters) WinPostQueueMsg(t->messageQueue(), WM_QUIT, 0, 0);
+    for (auto& t : posters) {
+      TID tid = t->id();
+      DosWaitThread(&tid, DCWW_WAIT);
+    }
     return 0;
   });
   auto r = d->WaitForExit();
@@ -102,12 +113,16 @@ TEST(Messages, SendIsAnsweredWhileTheSenderServesSendsToItsOwnWindows) {
     std::atomic<HWND> theirs{0};
     Signal made;
     // The worker's window asks the main thread's window back before it answers.
-    new IThread(new LoopThread([&] {
+    IThread worker(new LoopThread([&]() -> LoopThread::Teardown {
       auto* w = new IObjectWindow;
       auto* h = new FunctionHandler(kMsgAsk, [mineHandle](IEvent&) { return WinSendMsg(mineHandle, kMsgAnswer, 0, 0) + 1; });
       h->handleEventsFor(w);
       theirs = w->handle();
       made.Post();
+      return [w, h] {
+        delete h;
+        delete w;
+      };
     }));
     made.Wait();
     answer = WinSendMsg(theirs, kMsgAsk, 0, 0);
@@ -143,15 +158,20 @@ TEST(Messages, StaleHandlesFailWithoutEffect) {
     got["null handle"] = {WinPostMsg(0x4242, kMsgData, 0, 0), WinSendMsg(0x4242, kMsgData, 0, 0)};
     // A window of a thread that has ended.
     std::atomic<HWND> orphan{0};
+    IObjectWindow* orphanObject = nullptr;
     Signal made;
-    TID tid = (new IThread(new LoopThread([&] {
-                orphan = (new IObjectWindow)->handle();
-                made.Post();
-              })))->id();
+    IThread owner(new LoopThread([&]() -> LoopThread::Teardown {
+      orphanObject = new IObjectWindow;
+      orphan = orphanObject->handle();
+      made.Post();
+      return nullptr;  // the window stays until its thread ends
+    }));
+    TID tid = owner.id();
     made.Wait();
     WinPostQueueMsg(WinQueryQueueHandle(tid), WM_QUIT, 0, 0);
     DosWaitThread(&tid, DCWW_WAIT);
     got["ended thread"] = {WinPostMsg(orphan, kMsgData, 0, 0), WinSendMsg(orphan, kMsgData, 0, 0)};
+    delete orphanObject;  // the object may go on any thread, also after its thread ended
     // Whatever was delivered wrongly would arrive now.
     QMSG q;
     while (WinPeekMsg(0, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &q);
@@ -171,12 +191,14 @@ TEST(Messages, QuitEndsAModalLoopAndTheLoopAroundIt) {
   std::atomic<bool> modalEnded{false}, outerEnded{false};
   auto d = test::StartSession([&] {
     std::atomic<TID> worker{0};
-    worker = (new IThread(new LoopThread([&] {
-               IObjectWindow w;
-               // A modal loop that nothing dismisses: only WM_QUIT ends it.
-               bool completed = pl::dialogs::RunModalLoop([] { return false; });
-               modalEnded = !completed;
-             })))->id();
+    IThread thread(new LoopThread([&]() -> LoopThread::Teardown {
+      IObjectWindow w;
+      // A modal loop that nothing dismisses: only WM_QUIT ends it.
+      bool completed = pl::dialogs::RunModalLoop([] { return false; });
+      modalEnded = !completed;
+      return nullptr;
+    }));
+    worker = thread.id();
     WinPostQueueMsg(WinQueryQueueHandle(worker), WM_QUIT, 0, 0);
     TID t = worker;
     outerEnded = DosWaitThread(&t, DCWW_WAIT) == NO_ERROR;
