@@ -149,6 +149,10 @@ uiApplicationWindow::uiApplicationWindow(unsigned long id)
 uiApplicationWindow::~uiApplicationWindow() {
   IFUNCTRACE_DEVELOP();
   if (pHelpHandler) pHelpHandler->stopHandlingEventsFor(this);
+  for (TelescopeInterface& t : SlotTable) {
+    delete t.pThread;  // the slot threads have ended; their thread objects are only records now
+    t.pThread = nullptr;
+  }
   if (HMTX hmtx = pTavenoConfiguration ? pTavenoConfiguration->MosaicSemaphoreOf() : 0) {
     DosCloseMutexSem(hmtx);
     pTavenoConfiguration->SetMosaicSemaphore(0);

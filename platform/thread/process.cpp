@@ -39,7 +39,10 @@ std::string ThreadsLeftLocked() {
 }  // namespace
 
 void EnterThread(const std::shared_ptr<ThreadRecord>& record) {
-  record->native = pthread_self();
+  {
+    std::lock_guard<std::mutex> lock(K().mutex);
+    record->native = pthread_self();
+  }
   // The record was made by the creator; the thread now makes it its own.
   AdoptCurrent(record);
 }

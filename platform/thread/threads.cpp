@@ -81,11 +81,7 @@ std::shared_ptr<ThreadRecord> CreateProgramThread(PFNTHREAD fn, uintptr_t param,
     t->state = State::Ended;
     return nullptr;
   }
-  {
-    std::lock_guard<std::mutex> lock(K().mutex);
-    t->native = native;
-  }
-  pthread_detach(native);
+  pthread_detach(native);  // the thread records its own native handle when it starts
   return t;
 }
 
