@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
@@ -385,6 +387,7 @@ LONG HuffmanFileDecoder::InitializeDecoder(const unsigned char* histogram) {
     return RC_HUFFMAN_DECODE_FAILED;
   }
   root_ = root;
+  BuildNibbleWalks();
   return RC_SUCCESS;
 }
 
@@ -493,41 +496,100 @@ LONG HuffmanFileDecoder::FreeTreeNodes(DECODE_NODE* node) {
   return released;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Lines.
-
-LONG HuffmanFileDecoder::DecompressLine(const unsigned char* compressedLine, unsigned char* decodedLine,
-                                        LONG compressedLength, LONG outputLength) const {
-  if (!root_) return RC_HUFFMAN_DECODE_FAILED;
-  return dcmprs(compressedLine, decodedLine, compressedLength, outputLength, root_) ? RC_SUCCESS
-                                                                                   : RC_HUFFMAN_DECODE_FAILED;
+// Numbers the inner nodes breadth first (the root is 0) and records, for each of them and each
+// nibble, where the nibble's four bits lead. A tree from huff_tree has at most 511 inner nodes.
+void HuffmanFileDecoder::BuildNibbleWalks() {
+  const DECODE_NODE* inner[kMaxInnerNodes];
+  LONG count = 0;
+  inner[count++] = root_;
+  for (LONG k = 0; k < count; ++k)
+    for (const DECODE_NODE* child : {inner[k]->zero, inner[k]->one})
+      if (child->value == -1 && count < kMaxInnerNodes) inner[count++] = child;
+  std::pair<const DECODE_NODE*, USHORT> byAddress[kMaxInnerNodes];
+  for (LONG k = 0; k < count; ++k) byAddress[k] = {inner[k], static_cast<USHORT>(k)};
+  auto address = [](const auto& a, const auto& b) { return std::less<const DECODE_NODE*>()(a.first, b.first); };
+  std::sort(byAddress, byAddress + count, address);
+  auto indexOf = [&](const DECODE_NODE* node) {
+    return std::lower_bound(byAddress, byAddress + count, std::pair{node, USHORT{0}}, address)->second;
+  };
+  for (LONG k = 0; k < count; ++k) {
+    for (unsigned nibble = 0; nibble < 16; ++nibble) {
+      NibbleWalk walk{};
+      const DECODE_NODE* node = inner[k];
+      unsigned total = 0;
+      for (int bit = 3; bit >= 0; --bit) {
+        node = (nibble >> bit) & 1 ? node->one : node->zero;
+        if (node->value == -1) continue;
+        total = (total + static_cast<unsigned>(node->value)) & 0xFF;
+        walk.offsets[walk.leaves++] = static_cast<UCHAR>(total);
+        node = root_;
+      }
+      walk.total = static_cast<UCHAR>(total);
+      walk.next = indexOf(node);
+      nibbleWalks_[k * 16 + nibble] = walk;
+    }
+  }
 }
 
-// A compressed line: the first sample as a byte, then the codes of the first differences, most
-// significant bit first. A leaf value v gives the next sample as (previous - v) modulo 256, so
-// 256 is no change. Bits after the last code (the line's padding) are ignored, and decoding
-// stops once `nout` samples are written. The root must be an inner node (InitializeDecoder).
-bool HuffmanFileDecoder::dcmprs(const unsigned char* ibuf, unsigned char* obuf, LONG nin, LONG nout,
-                                const DECODE_NODE* root) {
+// ---------------------------------------------------------------------------------------------
+// Lines. A compressed line: the first sample as a byte, then the codes of the first differences,
+// most significant bit first. A leaf value v gives the next sample as (previous - v) modulo 256,
+// so 256 is no change. Bits after the last code (the line's padding) are ignored, and decoding
+// stops once the output length is reached.
+
+LONG HuffmanFileDecoder::DecompressLine(const unsigned char* compressedLine, unsigned char* decodedLine,
+                                        LONG compressedLength, LONG outputLength) {
+  if (!root_ || compressedLength > kMaxRecordLength) return RC_HUFFMAN_DECODE_FAILED;
+  return dcmprs(compressedLine, decodedLine, compressedLength, outputLength) ? RC_SUCCESS
+                                                                             : RC_HUFFMAN_DECODE_FAILED;
+}
+
+// The walk four bits at a time through nibbleWalks_. Each step writes four samples after the
+// last one, of which only its `leaves` count (the others are overwritten by the next step or
+// never copied), so the walk runs in lineSamples_ and the first samples, up to the output
+// length, are copied out at the end: the bytes of the line after them keep what they held.
+bool HuffmanFileDecoder::dcmprs(const unsigned char* ibuf, unsigned char* obuf, LONG nin, LONG nout) {
   if (nin <= 0 || nout <= 0) {
     std::fputs("\nInvalid byte count in dcmprs!\n", stdout);
     std::fflush(stdout);
     return false;
   }
   unsigned sample = ibuf[0];
-  obuf[0] = static_cast<unsigned char>(sample);
+  lineSamples_[0] = static_cast<unsigned char>(sample);
   LONG written = 1;
-  const DECODE_NODE* node = root;
-  for (LONG i = 1; i < nin; ++i) {
-    unsigned bits = ibuf[i];
-    for (int bit = 7; bit >= 0; --bit) {
-      node = (bits >> bit) & 1 ? node->one : node->zero;
-      if (node->value == -1) continue;
-      if (written >= nout) return true;
-      sample = (sample - static_cast<unsigned>(node->value)) & 0xFF;
-      obuf[written++] = static_cast<unsigned char>(sample);
-      node = root;
+  unsigned node = 0;
+  // At most 8 samples per byte: lineSamples_ holds all a 2048-byte line can give.
+  for (LONG i = 1; i < nin && written < nout; ++i) {
+    unsigned byte = ibuf[i];
+    for (unsigned nibble : {byte >> 4, byte & 15u}) {
+      const NibbleWalk& walk = nibbleWalks_[node * 16 + nibble];
+      unsigned char* out = lineSamples_ + written;
+      for (int k = 0; k < 4; ++k) out[k] = static_cast<unsigned char>(sample - walk.offsets[k]);
+      written += walk.leaves;
+      sample = (sample - walk.total) & 0xFF;
+      node = walk.next;
     }
   }
+  std::memcpy(obuf, lineSamples_, static_cast<size_t>(std::min(written, nout)));
   return true;
+}
+
+LONG HuffmanFileDecoder::DecompressLineBitByBit(const unsigned char* ibuf, unsigned char* obuf, LONG nin,
+                                                LONG nout) const {
+  if (!root_ || nin <= 0 || nout <= 0) return RC_HUFFMAN_DECODE_FAILED;
+  unsigned sample = ibuf[0];
+  obuf[0] = static_cast<unsigned char>(sample);
+  LONG written = 1;
+  const DECODE_NODE* node = root_;
+  for (LONG i = 1; i < nin; ++i) {
+    for (int bit = 7; bit >= 0; --bit) {
+      node = (ibuf[i] >> bit) & 1 ? node->one : node->zero;
+      if (node->value == -1) continue;
+      if (written >= nout) return RC_SUCCESS;  // stop on the leaf after the last sample
+      sample = (sample - static_cast<unsigned>(node->value)) & 0xFF;
+      obuf[written++] = static_cast<unsigned char>(sample);
+      node = root_;
+    }
+  }
+  return RC_SUCCESS;
 }

@@ -44,6 +44,8 @@ class HuffmanFileDecoder {
   static constexpr int kFrequencyCount = 512;
   static constexpr LONG kMaxRecordLength = 2048;  // valid archive record lengths are 1 to 2048
   static constexpr LONG kLargestRecordBytes = 1204;  // R of the larger layout
+  // A tree of 512 leaves has 511 inner nodes (one per join).
+  static constexpr LONG kMaxInnerNodes = kFrequencyCount - 1;
 
   HuffmanFileDecoder() = default;
   ~HuffmanFileDecoder();
@@ -63,11 +65,16 @@ class HuffmanFileDecoder {
   // RC_HUFFMAN_DECODE_FAILED when the frequencies give no tree or a lone leaf.
   LONG InitializeDecoder(const unsigned char* histogram);
 
-  // Decodes one compressed line into at most `outputLength` samples with the kept tree; bytes
-  // of `decodedLine` after the last decoded sample keep what they held. RC_HUFFMAN_DECODE_FAILED
-  // when there is no tree or a length is not above 0.
+  // Decodes one compressed line (at most 2048 bytes) into at most `outputLength` samples with
+  // the kept tree; bytes of `decodedLine` after the last decoded sample keep what they held.
+  // RC_HUFFMAN_DECODE_FAILED when there is no tree or a length is out of range.
   LONG DecompressLine(const unsigned char* compressedLine, unsigned char* decodedLine,
-                      LONG compressedLength, LONG outputLength) const;
+                      LONG compressedLength, LONG outputLength);
+
+  // The same decode by walking the tree one bit at a time: the plain form of the format's
+  // line decode, slower, kept so that tests can hold DecompressLine's fast walk against it.
+  LONG DecompressLineBitByBit(const unsigned char* compressedLine, unsigned char* decodedLine,
+                              LONG compressedLength, LONG outputLength) const;
 
   // Releases the kept tree; the count of nodes released.
   LONG FreeDecodeTree();
@@ -113,8 +120,8 @@ class HuffmanFileDecoder {
   static void SortFrequencies(LONG* frequencies, DECODE_NODE** nodes, LONG count);
   static void ReleaseForest(DECODE_NODE** nodes, LONG count);
   static LONG FreeTreeNodes(DECODE_NODE* node);
-  static bool dcmprs(const unsigned char* ibuf, unsigned char* obuf, LONG nin, LONG nout,
-                     const DECODE_NODE* root);
+  void BuildNibbleWalks();
+  bool dcmprs(const unsigned char* ibuf, unsigned char* obuf, LONG nin, LONG nout);
 
   const ArchiveLayout& Layout() const;
 
@@ -130,9 +137,22 @@ class HuffmanFileDecoder {
   AllocationFault allocationFault_;
   long nodesAllocated_ = 0;
 
+  // The tree walked four bits at a time: for inner node n (the root is 0) and nibble b, entry
+  // n * 16 + b gives the leaves those bits pass through and the inner node they end on.
+  struct NibbleWalk {
+    USHORT next;       // the inner node after the four bits
+    UCHAR leaves;      // leaves met on the way (0 to 4)
+    UCHAR total;       // their values summed, modulo 256
+    UCHAR offsets[4];  // the first 1, 2, 3, 4 of those values summed, modulo 256
+  };
+  NibbleWalk nibbleWalks_[kMaxInnerNodes * 16] = {};  // valid while root_ is set
+
   // Working buffers of one decode (sizes fixed by the format).
   unsigned char label_[kMaxRecordLength + 1] = {};       // one label record and a terminator
   unsigned char histogram_[kMaxRecordLength] = {};       // 512 frequencies of 4 bytes
   unsigned char compressedLine_[kMaxRecordLength] = {};  // one archive record
   unsigned char decodedLine_[kLargestRecordBytes] = {};  // one work-file record
+  // Every sample a compressed line can give (a leaf per bit), and the 3 bytes a nibble's
+  // walk writes past the last of them.
+  unsigned char lineSamples_[1 + 8 * (kMaxRecordLength - 1) + 3] = {};
 };

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +30,14 @@ Bytes Tail(const Archive& archive, size_t from) { return RecordsFile(archive, fr
 Bytes WithRecord(const Archive& archive, size_t index, const Bytes& record) {
   Archive changed = archive;
   changed.records[index] = record;
+  return changed.File();
+}
+
+// The 836-byte archive with other encoding histogram bytes, in records of 836, 836 and 372.
+Bytes WithEncodingHistogram(const Archive& archive, const Bytes& histogram) {
+  Archive changed = archive;
+  for (size_t k = 0; k < 3; ++k)
+    changed.records[archive.FirstEncodingHistogram() + k] = Slice(histogram, k * 836, 836);
   return changed.File();
 }
 
@@ -70,8 +77,7 @@ TEST(HuffmanFileDecoderDamage, DamagedArchivesReturnTheirCode) {
   Bytes missingPad = Head(a, oddLabel + 1);
   missingPad.pop_back();
   missingPad = Concat({missingPad, Tail(a, oddLabel + 1)});
-  Bytes zeros836(836, 0);
-  Bytes singleValue = zeros836;
+  Bytes singleValue(2044, 0);
   singleValue[4 * 255] = 100;  // value 256, no change, is the only step
 
   struct Case {
@@ -106,12 +112,8 @@ TEST(HuffmanFileDecoderDamage, DamagedArchivesReturnTheirCode) {
       {"RECORD_BYTES without a number",
        WithLabelChanged(a, [](auto& label) { EraseLine(label, "RECORD_BYTES"); label.insert(label.begin() + 2, LabelLine("RECORD_BYTES", "UNK")); }),
        RC_VARIABLE_BLOCK_ERROR},
-      {"all-zero encoding histogram",
-       [&] { Archive z = a; for (size_t k = 0; k < 3; ++k) z.records[a.FirstEncodingHistogram() + k] = Bytes(z.records[a.FirstEncodingHistogram() + k].size(), 0); return z.File(); }(),
-       RC_HUFFMAN_DECODE_FAILED},
-      {"single-value encoding histogram",
-       [&] { Archive z = a; z.records[a.FirstEncodingHistogram()] = singleValue; for (size_t k = 1; k < 3; ++k) z.records[a.FirstEncodingHistogram() + k] = Bytes(z.records[a.FirstEncodingHistogram() + k].size(), 0); return z.File(); }(),
-       RC_HUFFMAN_DECODE_FAILED},
+      {"all-zero encoding histogram", WithEncodingHistogram(a, Bytes(2044, 0)), RC_HUFFMAN_DECODE_FAILED},
+      {"single-value encoding histogram", WithEncodingHistogram(a, singleValue), RC_HUFFMAN_DECODE_FAILED},
       {"random bytes", RandomBytes(65536, 1), RC_VARIABLE_BLOCK_ERROR},
       {"a label, then random bytes", Concat({Head(a, a.labelRecords), RandomBytes(65536, 2)}), RC_VARIABLE_BLOCK_ERROR},
   };
@@ -184,6 +186,22 @@ TEST(HuffmanFileDecoderDamage, WriteFailuresReturnWorkFileWriteError) {
   EXPECT_EQ(static_cast<int64_t>(ReadFile(scratch.Path("tempimag")).size()), workBytes);
 }
 
+// "In Read_Var ibuf[%8x] length[%d]": eight characters of right-aligned hexadecimal, then the
+// length.
+bool ParseDiagnostic(const std::string& text, int& length) {
+  const std::string head = "In Read_Var ibuf[", middle = "] length[";
+  if (text.rfind(head, 0) != 0 || text.size() < head.size() + 8 + middle.size() + 2 || text.back() != ']') return false;
+  std::string address = text.substr(head.size(), 8);
+  size_t digits = address.find_first_not_of(' ');
+  if (digits == std::string::npos || address.find_first_not_of("0123456789abcdef", digits) != std::string::npos) return false;
+  if (text.compare(head.size() + 8, middle.size(), middle) != 0) return false;
+  std::string number = text.substr(head.size() + 8 + middle.size());
+  number.pop_back();
+  size_t used = 0;
+  length = std::stoi(number, &used);
+  return used == number.size();
+}
+
 // Every record read writes one whole line to the standard error stream: the buffer's address
 // (its low 32 bits, in hexadecimal) and the length as read.
 TEST(HuffmanFileDecoderDiagnostics, OneLinePerRecordRead) {
@@ -204,7 +222,6 @@ TEST(HuffmanFileDecoderDiagnostics, OneLinePerRecordRead) {
       {"empty file: one read, length 0", {}, {0}},
       {"a bad length after the label", Concat({Head(a, a.labelRecords), {0xFF, 0xFF}}), labelThenBad},
   };
-  const std::regex line(R"(In Read_Var ibuf\[[ 0-9a-f]{7}[0-9a-f]\] length\[(-?[0-9]+)\])");
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.name);
     ASSERT_TRUE(WriteFile(scratch.Path("frame.imq"), test.file));
@@ -216,9 +233,9 @@ TEST(HuffmanFileDecoderDiagnostics, OneLinePerRecordRead) {
     std::istringstream captured(testing::internal::GetCapturedStderr());
     std::vector<int> lengths;
     for (std::string text; std::getline(captured, text);) {
-      std::smatch match;
-      ASSERT_TRUE(std::regex_match(text, match, line)) << text;
-      lengths.push_back(std::stoi(match[1]));
+      int length = 0;
+      ASSERT_TRUE(ParseDiagnostic(text, length)) << text;
+      lengths.push_back(length);
     }
     EXPECT_EQ(lengths, test.lengths);
   }

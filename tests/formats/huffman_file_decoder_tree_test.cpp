@@ -2,6 +2,7 @@
 // that count as negative), histograms that give no usable tree, and allocation failures.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,42 @@ TEST(HuffmanFileDecoderTree, CodesFollowTheEncodersOrder) {
   }
 }
 
+// DecompressLine walks the tree four bits at a time; the plain walk, one bit at a time, must
+// give the same samples (and leave the same bytes alone) for any histogram and any line.
+TEST(HuffmanFileDecoderTree, FastWalkMatchesTheBitByBitWalk) {
+  ValueFrequencies every, fibonacci, negative = {{10, 0xFFFFFFFF}, {20, 0x80000000}};
+  for (int value = 1; value <= 512; ++value) every.push_back({value, static_cast<uint32_t>(1 + value * value % 97)});
+  for (uint32_t a = 1, b = 1, value = 1; value <= 45; ++value, b = a + b, a = b - a) fibonacci.push_back({static_cast<int>(value), a});
+  struct Case {
+    const char* name;
+    ValueFrequencies frequencies;
+  };
+  const Case kCases[] = {
+      {"two values", {{1, 1}, {2, 1}}},
+      {"ties", {{250, 4}, {251, 4}, {252, 2}, {253, 2}, {254, 2}, {255, 1}, {256, 1}, {257, 1}}},
+      {"every value", every},
+      {"Fibonacci frequencies: codes 44 bits long", fibonacci},
+      {"frequencies that count as negative: a chain of 511 inner nodes", negative},
+  };
+  std::mt19937 random(2104);
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.name);
+    HuffmanFileDecoder decoder;
+    ASSERT_EQ(decoder.InitializeDecoder(HistogramBuffer(test.frequencies).data()), RC_SUCCESS);
+    for (int trial = 0; trial < 200; ++trial) {
+      Bytes line(1 + random() % 2048);
+      for (uint8_t& byte : line) byte = static_cast<uint8_t>(random());
+      for (LONG outputLength : {1, 2, 7, 836, 1204}) {
+        Bytes fast(1204, kFill), plain(1204, kFill);
+        LONG length = static_cast<LONG>(line.size());
+        ASSERT_EQ(decoder.DecompressLine(line.data(), fast.data(), length, outputLength), RC_SUCCESS);
+        ASSERT_EQ(decoder.DecompressLineBitByBit(line.data(), plain.data(), length, outputLength), RC_SUCCESS);
+        ASSERT_EQ(fast, plain) << "line of " << length << " bytes, output length " << outputLength;
+      }
+    }
+  }
+}
+
 // The tree holds a leaf per coded value and an inner node per join, nothing else: the leaves of
 // zero frequencies are released while it is built.
 TEST(HuffmanFileDecoderTree, TreeHoldsOnlyCodedValues) {
@@ -113,6 +150,10 @@ TEST(HuffmanFileDecoderTree, LinesNeedATreeAndCounts) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nInvalid byte count in dcmprs!\n");
     EXPECT_EQ(decoded, Bytes(836, kFill));
   }
+  // No record is longer than 2048 bytes, so neither is a compressed line.
+  Bytes tooLong(2049, 0);
+  EXPECT_EQ(decoder.DecompressLine(tooLong.data(), decoded.data(), 2049, 836), RC_HUFFMAN_DECODE_FAILED);
+  EXPECT_EQ(decoded, Bytes(836, kFill));
 }
 
 // Allocation failures release every node made so far (the sanitizer build checks for leaks)
