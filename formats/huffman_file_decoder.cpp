@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "platform/fs/file.h"
@@ -42,6 +43,14 @@ constexpr LONG kImageHistogramBytes = 256 * 4;
 // Label values start at column 36 (offset 35), after "KEYWORD ... = ".
 constexpr size_t kValueOffset = 35;
 constexpr size_t kLongestValue = 4;  // "1115", "1204"
+
+constexpr bool ValuesFit(const ArchiveLayout& layout) {
+  for (const char* value : {layout.fileRecords, layout.labelRecords, layout.imageHistogramPointer,
+                            layout.engineeringTablePointer, layout.lineHeaderTablePointer, layout.imagePointer})
+    if (std::string_view(value).size() > kLongestValue) return false;
+  return std::string_view("1204").size() <= kLongestValue;
+}
+static_assert(ValuesFit(kLayout836) && ValuesFit(kLayout1204), "label values longer than kLongestValue");
 
 // The fixed-record label opens with these lines where the archive label has RECORD_BYTES.
 constexpr const char* kSfduLines[] = {
@@ -104,6 +113,13 @@ LONG LoadFrequency(const unsigned char* bytes) {
   return static_cast<LONG>(value);
 }
 
+// A directory opens for reading here as it did not on the archive's own system; only a file
+// is an archive.
+bool IsRegularFile(FILE* input) {
+  struct stat status;
+  return ::fstat(::fileno(input), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // True when `path` names the file already open as `input` (decoding a file onto itself would
 // truncate the user's archive before a byte of it was read).
 bool NamesOpenFile(const std::string& path, FILE* input) {
@@ -163,7 +179,7 @@ LONG HuffmanFileDecoder::DecompressImageFile(const char* archivePath, const char
 
 LONG HuffmanFileDecoder::OpenImageFiles() {
   input_ = pl::fopen(inputName_.c_str(), "rb");
-  if (!input_) return RC_FILE_IO_ERROR;
+  if (!input_ || !IsRegularFile(input_)) return RC_FILE_IO_ERROR;
   if (NamesOpenFile(outputName_, input_)) return RC_OUTPUT_FILE_OPEN_ERROR;
   output_ = pl::fopen(outputName_.c_str(), "wb");
   if (!output_) return RC_OUTPUT_FILE_OPEN_ERROR;
@@ -247,9 +263,9 @@ LONG HuffmanFileDecoder::WritePdsLabel() {
     LONG length = Read_Var(label_, kMaxRecordLength);
     if (length == 0) break;
     label_[length] = '\0';
+    bool end = length == 3 && std::memcmp(label_, "END", 3) == 0;
     if (LONG rc = WriteLabelRecord(length, labelBytesWritten)) return rc;
-    if (badRecord_) break;  // met while dropping the encoding object
-    if (length == 3 && std::memcmp(label_, "END", 3) == 0) break;
+    if (end || badRecord_) break;  // a bad record may be met while dropping the encoding object
   }
   if (!WriteBlanks(Layout().labelBytes - labelBytesWritten)) return RC_WORK_FILE_WRITE_ERROR;
   return RC_SUCCESS;
@@ -366,7 +382,7 @@ LONG HuffmanFileDecoder::DecodeImageLines() {
   for (LONG line = 0; line < layout.imageLines; ++line) {
     LONG length = 0;
     if (!ReadRecordChecked(compressedLine_, kMaxRecordLength, length)) return RC_VARIABLE_BLOCK_ERROR;
-    DecompressLine(compressedLine_, decodedLine_, length, layout.recordBytes);
+    if (LONG rc = DecompressLine(compressedLine_, decodedLine_, length, layout.recordBytes)) return rc;
     if (!Write(decodedLine_, layout.recordBytes)) return RC_WORK_FILE_WRITE_ERROR;
   }
   return RC_SUCCESS;
@@ -423,9 +439,9 @@ DECODE_NODE* HuffmanFileDecoder::huff_tree(const unsigned char* histogram) {
 }
 
 // Joins the two lowest entries until one is left. The joined node takes the second place and
-// the rest is sorted again by SortFrequencies, which moves nothing past an equal frequency: a
-// joined node therefore stays BEFORE the entries of equal frequency that follow it. This is
-// the order the archive's encoder used (the real Voyager frames decode only this way).
+// the rest is sorted again as SortFrequencies sorts, which moves nothing past an equal
+// frequency: a joined node therefore stays BEFORE the entries of equal frequency that follow
+// it. This is the order the archive's encoder used (the real Voyager frame decodes only so).
 DECODE_NODE* HuffmanFileDecoder::JoinNodes(LONG* frequencies, DECODE_NODE** nodes, LONG count) {
   if (count == 0) return nullptr;
   LONG first = 0;
@@ -442,9 +458,25 @@ DECODE_NODE* HuffmanFileDecoder::JoinNodes(LONG* frequencies, DECODE_NODE** node
         static_cast<LONG>(static_cast<ULONG>(frequencies[first]) + static_cast<ULONG>(frequencies[first + 1]));
     nodes[first + 1] = inner;
     ++first;
-    SortFrequencies(frequencies + first, nodes + first, count - first);
+    PlaceJoinedNode(frequencies + first, nodes + first, count - first);
   }
   return nodes[first];
+}
+
+// Sorting [joined, a1 <= a2 <= ... ] with SortFrequencies moves each ai that is strictly lower
+// than the joined node to its left, and no other entry: the same order as moving the joined
+// node right past those entries, which takes as many steps as it passes instead of a pass over
+// the whole list per join.
+void HuffmanFileDecoder::PlaceJoinedNode(LONG* frequencies, DECODE_NODE** nodes, LONG count) {
+  LONG frequency = frequencies[0];
+  DECODE_NODE* node = nodes[0];
+  LONG j = 0;
+  for (; j + 1 < count && frequencies[j + 1] < frequency; ++j) {
+    frequencies[j] = frequencies[j + 1];
+    nodes[j] = nodes[j + 1];
+  }
+  frequencies[j] = frequency;
+  nodes[j] = node;
 }
 
 DECODE_NODE* HuffmanFileDecoder::NewTreeNode(SHORT value) {

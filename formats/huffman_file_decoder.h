@@ -118,6 +118,7 @@ class HuffmanFileDecoder {
   DECODE_NODE* NewTreeNode(SHORT value);
   DECODE_NODE* JoinNodes(LONG* frequencies, DECODE_NODE** nodes, LONG count);
   static void SortFrequencies(LONG* frequencies, DECODE_NODE** nodes, LONG count);
+  static void PlaceJoinedNode(LONG* frequencies, DECODE_NODE** nodes, LONG count);
   static void ReleaseForest(DECODE_NODE** nodes, LONG count);
   static LONG FreeTreeNodes(DECODE_NODE* node);
   void BuildNibbleWalks();

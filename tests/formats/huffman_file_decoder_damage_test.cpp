@@ -139,6 +139,7 @@ TEST(HuffmanFileDecoderDamage, FilesThatCannotBeOpened) {
   };
   const Case kCases[] = {
       {"no archive", scratch.Path("missing.imq"), scratch.Path("tempimag"), RC_FILE_IO_ERROR},
+      {"a directory as the archive", scratch.path(), scratch.Path("tempimag"), RC_FILE_IO_ERROR},
       {"no directory for the work file", scratch.Path("frame.imq"), scratch.Path("none/tempimag"), RC_OUTPUT_FILE_OPEN_ERROR},
       // Decoding a file onto itself would truncate the archive before reading it.
       {"the archive as its own work file", scratch.Path("frame.imq"), scratch.Path("frame.imq"), RC_OUTPUT_FILE_OPEN_ERROR},
