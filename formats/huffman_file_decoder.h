@@ -16,7 +16,7 @@
 // One node of the decoding tree, fields in the archive decoder's order.
 struct DECODE_NODE {
   DECODE_NODE* zero = nullptr;  // child taken on a 0 bit; null in a leaf
-  SHORT value = -1;             // 1 to 512 in a leaf (sample step = value - 256), -1 inside
+  SHORT value = -1;             // -1 inside; in a leaf 1 to 512: next = previous - value
   DECODE_NODE* one = nullptr;   // child taken on a 1 bit; null in a leaf
 };
 
@@ -53,11 +53,12 @@ class HuffmanFileDecoder {
   HuffmanFileDecoder& operator=(const HuffmanFileDecoder&) = delete;
 
   // Decodes the archive file to the work file. Returns 0, RC_VARIABLE_BLOCK_ERROR (a bad or
-  // missing record, a label without RECORD_BYTES), RC_FILE_IO_ERROR (archive not opened),
-  // RC_DECODER_NO_MEMORY, RC_HUFFMAN_DECODE_FAILED (a histogram that gives no usable tree),
-  // RC_WORK_FILE_WRITE_ERROR (any write, flush or close of the work file failed) or
-  // RC_OUTPUT_FILE_OPEN_ERROR. The files are closed whatever the result; the work file stays,
-  // holding what was written so far.
+  // missing record, a label without RECORD_BYTES), RC_FILE_IO_ERROR (the archive cannot be
+  // opened, or is no file), RC_DECODER_NO_MEMORY, RC_HUFFMAN_DECODE_FAILED (a histogram that
+  // gives no usable tree), RC_WORK_FILE_WRITE_ERROR (a write, flush or close of the work file
+  // failed) or RC_OUTPUT_FILE_OPEN_ERROR (the work file cannot be created, or names the
+  // archive). The files are closed whatever the result; the work file stays, holding what was
+  // written so far.
   LONG DecodeToFile(const char* archivePath, const char* workFilePath);
 
   // Builds the decoding tree from 2048 bytes of encoding histogram (512 little-endian 32-bit

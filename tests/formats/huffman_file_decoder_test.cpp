@@ -1,5 +1,5 @@
 // The archive image decoder on the real Voyager frame and on encoded archives of both layouts:
-// where every part of the work file goes, and how the label is edited.
+// where everything in the work file goes, and how the label is edited.
 #include "formats/huffman_file_decoder.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +145,8 @@ TEST_F(RealVoyagerFrame, OnlyTheArchivesTieOrderReencodesItsLines) {
     bool reencodes;
   };
   static const Reading kReadings[] = {
-      {"joined node before equal frequencies (the steps)", TieOrder::kJoinedFirst, true},
-      {"joined node after equal frequencies (the aside)", TieOrder::kJoinedLast, false},
+      {"joined node before equal frequencies (the archive's)", TieOrder::kJoinedFirst, true},
+      {"joined node after equal frequencies (the other reading)", TieOrder::kJoinedLast, false},
   };
   for (const Reading& reading : kReadings) {
     SCOPED_TRACE(reading.name);
@@ -161,7 +161,7 @@ TEST_F(RealVoyagerFrame, OnlyTheArchivesTieOrderReencodesItsLines) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Round trips of encoded archives: known pixels in, the same pixels out, every part where the
+// Round trips of encoded archives: known pixels in, the same pixels out, everything where the
 // layout puts it.
 
 struct LabelValue {
