@@ -9,6 +9,7 @@
 #include "platform/desktop/pmdesktop.h"
 #include "platform/dialogs/msgbox.h"
 #include "platform/dialogs/resources.h"
+#include "platform/fs/pmfile.h"
 #include "platform/gpi/pmgpi.h"
 #include "platform/menus/pmmenu.h"
 #include "platform/thread/pmdos.h"

@@ -238,32 +238,6 @@ IBase::Boolean uiApplicationWindow::setupHelpHandler() {
 
 IBase::Boolean uiApplicationWindow::setupChildHelpHandler(IFrameWindow*) { return true; }
 
-IBase::Boolean uiApplicationWindow::command(ICommandEvent& event) {
-  IFUNCTRACE_DEVELOP();
-  switch (event.commandId()) {
-    case MENU_EXIT:
-      Shutdown();
-      return true;
-    case MENU_VIEW_PORT:
-    case MENU_MOSAIC:
-    case MENU_CONFIGURATION:
-    case MENU_PRODUCT_INFORMATION:
-    case CMD_CONFIGURATION_CLOSED:
-      return true;  // FIXME: these commands come with the issues of their parts
-  }
-  return false;
-}
-
-IBase::Boolean uiApplicationWindow::systemCommand(ICommandEvent& event) {
-  IFUNCTRACE_DEVELOP();
-  if (event.commandId() != SC_CLOSE) return false;
-  SetState(RUNSTATE_EXITING);
-  postEvent(WM_QUIT);
-  return true;
-}
-
-IBase::Boolean uiApplicationWindow::callback(IEvent&) { return false; }
-
 void uiApplicationWindow::Shutdown() {
   IFUNCTRACE_DEVELOP();
   for (USHORT item : {MENU_EXIT, MENU_CONFIGURATION, MENU_PRODUCT_INFORMATION, MENU_MOSAIC, MENU_VIEW_PORT})

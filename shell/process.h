@@ -18,6 +18,7 @@ class ConfigurationWindow;
 class FileWindow;
 class HelpEventHandler;
 class ImageMosaic;
+class uiApplicationWindowThreadFn;
 class Notebook;
 class ProductInformation;
 
@@ -72,7 +73,23 @@ class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public 
   IBase::Boolean setupHelpHandler();
   IBase::Boolean setupChildHelpHandler(IFrameWindow* frame);
 
+  void SetFilterPreferences(IEvent& event);
+  void HotKeyResponse(HOT_KEY key);
+
+  // The image slots.
+  void PrepareNextAvailableTelescope(long start, IBase::Boolean ask);
+  void UseExistingTelescope(void* record);
+  void SetupNewTelescope(void* record);
+  void StartImageShutdown(void* telescope);
+  void MakeTelescopeEntryAvailable(long slot);
+  IBase::Boolean PrimaryWindowCannotBeMinimized();
+  void DisableMinMaxButton();
+  void EnableMinMaxButton();
   void ForceSecondaryThreadsShutdown();
+
+  // The filter-thread pool: hand-out on image threads, give-back on the main thread.
+  FILTER_THREAD_SLOT* AvailableFilterThread();
+  void ReturnFilterThread(ULONG slot);
   void ShutdownFilterThreads();
 
   // True once Exit has seen every other thread end.
@@ -117,6 +134,8 @@ class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public 
   IStaticText InformationArea;
   LONG lMenuHeight = 0;
   LONG lFullScreenHeight = 0, lFullScreenWidth = 0;
+  uiApplicationWindowThreadFn* pThreadFn = nullptr;
+  IThread* pThread = nullptr;
   bool fWorkersEnded = false;
 };
 

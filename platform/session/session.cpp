@@ -11,6 +11,7 @@
 #include "platform/dialogs/msgbox.h"
 #include "platform/dialogs/resources.h"
 #include "platform/fs/file.h"
+#include "platform/fs/pmfile.h"
 #include "platform/gpi/gpi_testing.h"
 #include "platform/help/ihelp.h"
 #include "platform/menus/pmmenu.h"
@@ -47,6 +48,7 @@ void ResetLayer(kernel::ClockMode mode) {
   sem::ResetForSession();
   memory::ResetFaults();
   fault::ClearWriteFault();
+  fs::ResetForSession();
 
   desktop::RegisterFrameClass();
   desktop::RegisterFrameControlClasses();

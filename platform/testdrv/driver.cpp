@@ -451,6 +451,9 @@ bool Driver::SavePng(const std::string& path, HWND hwnd) const {
   return std::fclose(f) == 0;
 }
 
+void Driver::RecordDefaultProcessing(HWND hwnd) { pl::win::RecordDefaultProcessing(hwnd); }
+std::vector<ULONG> Driver::DefaultProcessed() const { return pl::win::DefaultProcessed(); }
+
 std::vector<ThreadInfo> Driver::Threads() const {
   std::vector<ThreadInfo> out;
   std::lock_guard<std::mutex> lock(K().mutex);

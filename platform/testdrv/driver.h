@@ -121,6 +121,9 @@ class Driver {
   bool SavePng(const std::string& path, HWND hwnd = 0) const;  // the desktop or one window
 
   std::vector<ThreadInfo> Threads() const;
+  // The messages of one window that no handler consumed, from now on.
+  void RecordDefaultProcessing(HWND hwnd);
+  std::vector<ULONG> DefaultProcessed() const;
   const Options& options() const { return options_; }
 
  private:

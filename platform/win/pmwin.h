@@ -78,3 +78,7 @@ inline constexpr ULONG PM_NOREMOVE = 0;
 BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl);
 MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);
 BOOL WinInSendMsg(HAB hab);
+
+// Posts a text the poster does not keep: the second parameter points to a copy that stays
+// valid until the receiving thread retrieves its next message.
+BOOL WinPostMsgText(HWND hwnd, ULONG msg, MPARAM mp1, PCSZ text);

@@ -4,6 +4,7 @@
 // handled inside the call first; then posted messages and input, in arrival order; then
 // WM_PAINT for windows with an update region; then WM_TIMER.
 #include <algorithm>
+#include <string>
 
 #include "platform/clock/clock.h"
 #include "platform/desktop/desktop_internal.h"
@@ -149,6 +150,12 @@ HMQ WinQueryQueueHandle(TID tid) { return QueueHandleOf(tid); }
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return pl::win::PostWithPayload(hwnd, msg, mp1, mp2, nullptr);
+}
+
+BOOL WinPostMsgText(HWND hwnd, ULONG msg, MPARAM mp1, PCSZ text) {
+  auto copy = std::make_shared<std::string>(text ? text : "");
+  MPARAM mp2 = MPFROMP(copy->c_str());
+  return pl::win::PostWithPayload(hwnd, msg, mp1, mp2, std::move(copy));
 }
 
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -16,6 +16,12 @@ namespace pl::win {
 namespace {
 
 std::mutex g_classMutex;
+std::mutex g_recordMutex;
+HWND g_recorded = 0;
+std::vector<ULONG>& Recorded() {
+  static auto* r = new std::vector<ULONG>;
+  return *r;
+}
 std::map<std::string, WindowClass>& Classes() {
   static auto* classes = new std::map<std::string, WindowClass>;
   return *classes;
@@ -86,10 +92,28 @@ MRESULT Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (h->dispatchHandlerEvent(event)) return event.result();
   }
   if (w->destroyed) return 0;
+  {
+    std::lock_guard<std::mutex> lock(g_recordMutex);
+    if (g_recorded == hwnd) Recorded().push_back(msg);
+  }
   return proc ? proc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-void ResetForSession() { Table().reset(); }
+void ResetForSession() {
+  Table().reset();
+  RecordDefaultProcessing(0);
+}
+
+void RecordDefaultProcessing(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(g_recordMutex);
+  g_recorded = hwnd;
+  Recorded().clear();
+}
+
+std::vector<ULONG> DefaultProcessed() {
+  std::lock_guard<std::mutex> lock(g_recordMutex);
+  return Recorded();
+}
 
 }  // namespace pl::win
 

@@ -86,4 +86,9 @@ BOOL PostWithPayload(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::shared_p
 
 void ResetForSession();
 
+// Tests: records the messages of one window that no handler consumed (they reached the window's
+// procedure, its default processing).
+void RecordDefaultProcessing(HWND hwnd);
+std::vector<ULONG> DefaultProcessed();
+
 }  // namespace pl::win

@@ -7,6 +7,7 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.width = options.width;
   o.height = options.height;
   o.colors = options.colors;
+  o.manualClock = options.manualClock;
   o.programPath = dir_.file("taveno");
   driver_ = std::make_unique<pl::testdrv::Driver>(o);
   driver_->Start(TavenoMain);

@@ -16,6 +16,7 @@ struct ProgramOptions {
   int32_t width = 1024;
   int32_t height = 768;
   uint32_t colors = 256;
+  bool manualClock = false;
 };
 
 class ProgramRun {
