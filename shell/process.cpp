@@ -12,11 +12,11 @@
 #include "shell/taveno_configuration.h"
 #include "viewer/notebook.h"
 
-namespace {
-
 // The filter-thread pool: one table per process. Hand-out (on image threads) and give-back (on
-// the main thread) pass through its lock.
+// the main thread) pass through its lock (slots.cpp).
 FILTER_THREAD_SLOT FilterPool[MAX_FILTER_THREADS];
+
+namespace {
 
 const IFrameWindow::Style kMainStyle = IFrameWindow::titleBar | IFrameWindow::systemMenu |
                                            IFrameWindow::minimizeButton | IFrameWindow::maximizeButton |
@@ -263,19 +263,6 @@ void uiApplicationWindow::ForceSecondaryThreadsShutdown() {
   for (TelescopeInterface& t : SlotTable) {
     if (!t.pThread) continue;
     WinPostQueueMsg(t.pThread->messageQueue(), WM_QUIT, 0, 0);
-  }
-}
-
-void uiApplicationWindow::ShutdownFilterThreads() {
-  IFUNCTRACE_DEVELOP();
-  // A running convolution reads no queue: its request is halted first, and it stops within a
-  // row; a thread whose last run is done is told to shut down.
-  for (FILTER_THREAD_SLOT& slot : FilterPool) {
-    if (slot.bSlotState == FILTER_SLOT_UNUSED) continue;
-    IMAGE_FILTER_REQUEST& r = slot.Request;
-    BYTE done = REQUEST_DONE;
-    if (!r.bState.compare_exchange_strong(done, REQUEST_SHUTDOWN)) r.bState = REQUEST_HALT;
-    if (r.hmqService) WinPostQueueMsg(r.hmqService, WM_QUIT, 0, 0);
   }
 }
 

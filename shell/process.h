@@ -90,6 +90,7 @@ class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public 
   // The filter-thread pool: hand-out on image threads, give-back on the main thread.
   FILTER_THREAD_SLOT* AvailableFilterThread();
   void ReturnFilterThread(ULONG slot);
+  void HaltRequestsOf(HWND image);
   void ShutdownFilterThreads();
 
   // True once Exit has seen every other thread end.
@@ -104,6 +105,8 @@ class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public 
   friend struct uiApplicationWindowTestAccess;
 
   void SetUpFilterPool();
+  bool ChooseImageFile();  // the open-file dialog; false when nothing was chosen
+  void ApplyMinimizeRule();
   void SetUpSlotTable();
   void Shutdown();
   void WaitForOtherThreads();

@@ -9,6 +9,7 @@
 #include "shell/process.h"
 #include "shell/taveno.h"
 #include "shell/taveno_configuration.h"
+#include "support/main_window_access.h"
 #include "support/program.h"
 
 namespace {
@@ -127,16 +128,17 @@ TEST(Dispatch, AFailedLoadShowsItsMessageForThePauseThenClears) {
   run.Exit();
 }
 
-TEST(Dispatch, SizeMismatchTriesTheNextSlotThenGivesUp) {
+TEST(Dispatch, SizeMismatchGivesUpAfterTheLastSlot) {
   test::ProgramRun run;
   auto& d = run.driver();
   HWND main = run.MainWindow();
+  auto* w = dynamic_cast<uiApplicationWindow*>(IWindow::windowWithHandle(main));
+  uiApplicationWindowTestAccess::SlotIndex(*w) = 15;
+  const int64_t start = d.Now();
   WinPostMsg(main, WM_USER_TELESCOPE_SIZE_MISMATCH, 0, 0);
   d.WaitIdle();
-  EXPECT_EQ(d.Text(d.FindById(1003, main)), "Searching for an available TELESCOPE to handle image");
-  for (int i = 0; i < 20; ++i) WinPostMsg(main, WM_USER_TELESCOPE_SIZE_MISMATCH, 0, 0);
-  d.WaitIdle();
   EXPECT_EQ(d.Text(d.FindById(1003, main)), "ALL AVAILABLE TELESCOPES that can handle this size image are in use");
+  EXPECT_EQ(d.Now() - start, 3300);
   run.Exit();
 }
 

@@ -10,4 +10,5 @@ struct uiApplicationWindowTestAccess {
   static LONG NotebookHeight(uiApplicationWindow& w) { return w.lNotebookHeight; }
   static IFrameWindow* NotebookFrame(uiApplicationWindow& w) { return w.pNotebookFrame.get(); }
   static IStaticText& InformationArea(uiApplicationWindow& w) { return w.InformationArea; }
+  static LONG& SlotIndex(uiApplicationWindow& w) { return w.lSlotIndex; }
 };

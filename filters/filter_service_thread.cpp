@@ -1,0 +1,91 @@
+#include "filters/filter_service_thread.h"
+
+#include "filters/area_filters.h"
+#include "platform/os2.h"
+#include "shell/process.h"
+#include "shell/taveno.h"
+
+void FilterServiceThreadFn::run() { pOwner->InitiateServiceThread(pRequest); }
+
+FilterServiceThread::FilterServiceThread(IMAGE_FILTER_REQUEST* request) : WindowEventHandler(this), pRequest(request) {
+  IFUNCTRACE_DEVELOP();
+  DosCreateEventSem(nullptr, &hevStarted, 0, FALSE);
+  pThread = std::make_unique<IThread>(new FilterServiceThreadFn(this, request));
+  DosWaitEventSem(hevStarted, SEM_INDEFINITE_WAIT);
+}
+
+FilterServiceThread::~FilterServiceThread() {
+  IFUNCTRACE_DEVELOP();
+  if (pServiceWindow) pServiceWindow->postEvent(WM_QUIT, 0, 0);
+  else WinPostQueueMsg(pThread->messageQueue(), WM_QUIT, 0, 0);
+  TID tid = pThread->id();
+  DosWaitThread(&tid, DCWW_WAIT);
+  DosCloseEventSem(hevStarted);
+}
+
+void FilterServiceThread::InitiateServiceThread(void* request) {
+  IFUNCTRACE_DEVELOP();
+  auto* r = static_cast<IMAGE_FILTER_REQUEST*>(request);
+  try {
+    r->hmqService = IThread::current().messageQueue();
+    r->tidService = IThread::current().id();
+    if (!r->hmqService) r->hmqService = WinCreateMsgQueue(IThread::current().anchorBlock(), 16);
+    IThread::current().setPriority(IApplication::idleTime, 15);
+    pServiceWindow = new IObjectWindow;
+    r->pServiceWindow = pServiceWindow;
+    handleEventsFor(pServiceWindow);
+    DosPostEventSem(hevStarted);
+    IApplication::current().run();
+    stopHandlingEventsFor(pServiceWindow);
+    r->pServiceWindow = nullptr;
+    IObjectWindow* window = pServiceWindow;
+    pServiceWindow = nullptr;
+    delete window;
+  } catch (IException& exception) {
+    ShowExceptionBox(exception);
+    DosExit(EXIT_PROCESS, 1);  // a failure, also for whoever started the program
+  }
+}
+
+IBase::Boolean FilterServiceThread::callback(IEvent& event) {
+  if (event.eventId() != WM_USER_START_PROCESSING) return false;
+  InitiateFiltering(event.parameter2());
+  return true;
+}
+
+void FilterServiceThread::InitiateFiltering(void* request) {
+  IFUNCTRACE_DEVELOP();
+  auto* r = static_cast<IMAGE_FILTER_REQUEST*>(request);
+  if (!r) return;
+  // Every start ends in exactly one report, so the pool slot always comes back: a request halted
+  // before it ran reports the halt; one already done is ignored.
+  BYTE state = r->bState.load();
+  if (state == REQUEST_HALT) {
+    WinPostMsg(r->pMainWindow->handle(), WM_USER_FILTER_HALTED, 0, MPFROMLONG(r->ulSlot));
+    return;
+  }
+  if (state != REQUEST_ARMED) return;
+  pCurrentRun = new AreaFilters(r);
+  LONG result = -1;
+  switch (r->bOperation) {
+    case OPERATION_CONVOLUTION: result = pCurrentRun->Convolution(); break;
+    case OPERATION_CONTRAST: result = pCurrentRun->AdjustImageContrast(); break;
+    case OPERATION_SOBEL: result = pCurrentRun->SobelEdgeDetect(); break;
+  }
+  // Done before any report: once the report is handled the slot may be armed again at once.
+  BYTE halt = REQUEST_HALT;
+  r->bState.compare_exchange_strong(halt, REQUEST_DONE);
+  BYTE armed = REQUEST_ARMED;
+  r->bState.compare_exchange_strong(armed, REQUEST_DONE);
+  if (result == 0) {
+    WinPostMsg(r->hwndImage, WM_USER_FILTER_DONE, 0, 0);
+  } else if (result == RC_FILTER_HALTED) {
+    WinPostMsg(r->pMainWindow->handle(), WM_USER_FILTER_HALTED, 0, MPFROMLONG(r->ulSlot));
+  } else {
+    // A run that could not be made (a kernel larger than the image, an operation not chosen):
+    // the image window frees its output and gives the slot back as a failed filter.
+    WinPostMsg(r->hwndImage, WM_USER_FILTER_FAILED, 0, MPFROMLONG(r->ulSlot));
+  }
+  delete pCurrentRun;
+  pCurrentRun = nullptr;
+}
