@@ -11,4 +11,5 @@ struct uiApplicationWindowTestAccess {
   static IFrameWindow* NotebookFrame(uiApplicationWindow& w) { return w.pNotebookFrame.get(); }
   static IStaticText& InformationArea(uiApplicationWindow& w) { return w.InformationArea; }
   static LONG& SlotIndex(uiApplicationWindow& w) { return w.lSlotIndex; }
+  static IString& ChosenFile(uiApplicationWindow& w) { return w.strChosenFile; }
 };
