@@ -36,20 +36,41 @@ constexpr uint32_t kFastWindowRoom = 259;
 static_assert(15 + 5 + 15 + 13 <= 56);
 
 inline uint64_t Low64(unsigned n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
+// For the counts of the hot loop, all below 16.
+inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
 
 // Copies a match inside the window whose source does not wrap: distance <= destination offset.
-inline void CopyForward(BYTE* dst, uint32_t distance, uint32_t length) {
-  const BYTE* src = dst - distance;
-  if (distance >= 8 && length >= 8) {
-    // Each 8-byte block reads bytes already written, since the source is 8 or more behind.
-    uint32_t i = 0;
-    for (; i + 8 <= length; i += 8) std::memcpy(dst + i, src + i, 8);
-    if (i < length) std::memcpy(dst + length - 8, src + length - 8, 8);
-  } else if (distance == 1) {
-    std::memset(dst, src[0], length);
-  } else {
+// Nothing is written past the match: those bytes may still be the source of a later match.
+inline void CopyBlocks(BYTE* dst, const BYTE* src, uint32_t length) {  // src 8 or more behind dst
+  if (length < 8) {
     for (uint32_t i = 0; i < length; i++) dst[i] = src[i];
+    return;
   }
+  // Each 8-byte block reads bytes already written; the last block ends at the match's end.
+  uint32_t i = 0;
+  for (; i + 8 <= length; i += 8) std::memcpy(dst + i, src + i, 8);
+  if (i < length) std::memcpy(dst + length - 8, src + length - 8, 8);
+}
+
+inline void CopyForward(BYTE* dst, uint32_t distance, uint32_t length) {
+  if (distance >= 8) {
+    CopyBlocks(dst, dst - distance, length);
+    return;
+  }
+  if (distance == 1 && length >= 8) {
+    const uint64_t pattern = dst[-1] * 0x0101010101010101ull;
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) std::memcpy(dst + i, &pattern, 8);
+    if (i < length) std::memcpy(dst + length - 8, &pattern, 8);
+    return;
+  }
+  // Distances 2 to 7: the bytes repeat with the distance, so once a multiple of it of 8 or more
+  // is written, the rest copies from that far back in blocks.
+  const uint32_t wide = distance * ((8 + distance - 1) / distance);
+  const uint32_t head = length < wide ? length : wide;
+  const BYTE* src = dst - distance;
+  for (uint32_t i = 0; i < head; i++) dst[i] = src[i];
+  if (head < length) CopyBlocks(dst + head, dst + head - wide, length - head);
 }
 
 }  // namespace
@@ -70,10 +91,11 @@ struct FastInflateDecoder::State {
   int64_t lookahead = 0;
   bool hookFailed = false;
 
-  CodeTableSet literalSet, distanceSet, codeLengthSet;
+  CodeTableSet codeLengthSet;
   int codeLengthWidth = 0;
   std::unique_ptr<uint32_t[]> literalFast{new uint32_t[FastTableCapacity(kFastLiteralBits)]};
   std::unique_ptr<uint32_t[]> distanceFast{new uint32_t[FastTableCapacity(kFastDistanceBits)]};
+  std::unique_ptr<RuntimeCodeSpans> literalSpans{new RuntimeCodeSpans}, distanceSpans{new RuntimeCodeSpans};
 
   State(InflateHooks& h, InflateInput& i) : hooks(h), input(i) {}
 
@@ -160,6 +182,7 @@ struct FastInflateDecoder::State {
   int DecodeReadable(const CodeTableSet& set, int width, CODE_TABLE_ENTRY& entry);
   int DecodeCarefully(const uint32_t* table, unsigned bits, uint32_t& entry);
   int InflateCodes(const uint32_t* literals, const uint32_t* distances, bool noDistances);
+  int FastLoop(const uint32_t* literals, const uint32_t* distances, bool noDistances);
   int CopyMatch(uint32_t length, uint32_t distance);
   void CopyMatchInWindow(uint32_t length, uint32_t distance);
 };
@@ -186,8 +209,6 @@ int FastInflateDecoder::InflateStream(BYTE* window, size_t windowSize) {
     // Lookahead far behind the consumed bits can no longer matter; keep the count small.
     if (s.lookahead + s.bitCount < -64) s.lookahead = -64 - static_cast<int64_t>(s.bitCount);
     rc = s.InflateBlock(last);
-    FreeHuffmanTables(s.literalSet);
-    FreeHuffmanTables(s.distanceSet);
     FreeHuffmanTables(s.codeLengthSet);
   } while (rc == 0 && !last);
   s.GiveBackLookahead();
@@ -279,21 +300,27 @@ int FastInflateDecoder::State::InflateDynamicBlock() {
   FreeHuffmanTables(codeLengthSet);
   if (rc != 0) return rc;
 
+  // The fast tables need of the readable ones only the results, the widths and the spans.
+  NoTables none;
   int literalWidth = kLiteralWidth;
-  rc = BuildHuffmanTables(lengths, literalCount, 257, kLengthBase, kLengthExtra, literalSet, literalWidth);
+  literalSpans->count = literalCount;
+  rc = BuildHuffmanTables<false>(lengths, literalCount, 257, kLengthBase, kLengthExtra, none, literalWidth,
+                                 SpanSink<RuntimeCodeSpans>{literalSpans.get()});
   if (rc != 0) return rc;
   int distanceWidth = kDistanceWidth;
-  rc = BuildHuffmanTables(lengths + literalCount, distanceCount, 0, kDistanceBase, kDistanceExtra, distanceSet,
-                          distanceWidth);
+  distanceSpans->count = distanceCount;
+  rc = BuildHuffmanTables<false>(lengths + literalCount, distanceCount, 0, kDistanceBase, kDistanceExtra, none,
+                                 distanceWidth, SpanSink<RuntimeCodeSpans>{distanceSpans.get()});
   if (rc > 1) return rc;
-
-  if (literalSet.Empty()) return INFLATE_INVALID_DATA;  // the first symbol cannot be decoded
-  if (BuildFastTable(lengths, literalCount, literalSet, literalWidth, kFastLiteralBits, literalFast.get(),
+  if (literalWidth == 0) return INFLATE_INVALID_DATA;  // no codes: the first symbol cannot be decoded
+  const bool noDistances = distanceWidth == 0;
+  if (BuildFastTable(lengths, literalCount, 257, kLengthBase, kLengthExtra, *literalSpans,
+                     static_cast<unsigned>(distanceWidth), kFastLiteralBits, literalFast.get(),
                      FastTableCapacity(kFastLiteralBits)) == 0)
     return INFLATE_NO_MEMORY;
-  bool noDistances = distanceSet.Empty();
-  if (!noDistances && BuildFastTable(lengths + literalCount, distanceCount, distanceSet, distanceWidth,
-                                     kFastDistanceBits, distanceFast.get(), FastTableCapacity(kFastDistanceBits)) == 0)
+  if (!noDistances && BuildFastTable(lengths + literalCount, distanceCount, 0, kDistanceBase, kDistanceExtra,
+                                     *distanceSpans, static_cast<unsigned>(literalWidth), kFastDistanceBits,
+                                     distanceFast.get(), FastTableCapacity(kFastDistanceBits)) == 0)
     return INFLATE_NO_MEMORY;
   return InflateCodes(literalFast.get(), distanceFast.get(), noDistances);
 }
@@ -367,39 +394,7 @@ int FastInflateDecoder::State::DecodeCarefully(const uint32_t* table, unsigned b
 
 int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint32_t* distances, bool noDistances) {
   for (;;) {
-    // The fast loop: plenty of input and window room, so no hook is due.
-    while (inEnd - in >= kFastInputBytes && windowSize - windowPos >= kFastWindowRoom) {
-      Refill();
-      uint32_t e = literals[bitBuffer & kLiteralMask];
-      if (FastKindOf(e) == FAST_LINK)
-        e = literals[FastValue(e) + ((bitBuffer >> kFastLiteralBits) & LowBits(FastExtra(e)))];
-      NoteSpan(FastSpan(e));
-      FastKind kind = FastKindOf(e);
-      if (kind == FAST_LITERAL) {
-        DropBits(FastLength(e));
-        window[windowPos++] = static_cast<BYTE>(FastValue(e));
-        continue;
-      }
-      if (kind != FAST_BASE) {
-        if (kind == FAST_INVALID) return INFLATE_INVALID_DATA;
-        DropBits(FastLength(e));
-        return 0;  // end of block
-      }
-      DropBits(FastLength(e));
-      uint32_t length = FastValue(e) + PeekBits(FastExtra(e));
-      DropBits(FastExtra(e));
-
-      if (noDistances) return INFLATE_INVALID_DATA;
-      e = distances[bitBuffer & kDistanceMask];
-      if (FastKindOf(e) == FAST_LINK)
-        e = distances[FastValue(e) + ((bitBuffer >> kFastDistanceBits) & LowBits(FastExtra(e)))];
-      NoteSpan(FastSpan(e));
-      if (FastKindOf(e) != FAST_BASE) return INFLATE_INVALID_DATA;
-      DropBits(FastLength(e));
-      uint32_t distance = FastValue(e) + PeekBits(FastExtra(e));
-      DropBits(FastExtra(e));
-      CopyMatchInWindow(length, distance);
-    }
+    if (int rc = FastLoop(literals, distances, noDistances)) return rc < 0 ? 0 : rc;
 
     // One symbol the careful way, as the readable decoder takes it.
     uint32_t e;
@@ -425,6 +420,109 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
     DropBits(FastExtra(e));
     if (int rc = CopyMatch(length, distance)) return rc;
   }
+}
+
+// The fast loop: runs while there is plenty of input and window room, so no hook is due. The
+// hot state lives in locals: the window's byte stores could alias the decoder's members and
+// would make the compiler reload them at every step. Returns 0 when it stops for lack of input
+// or room, -1 at the end of the block, or a failure code.
+int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t* distances, bool noDistances) {
+  uint64_t bits = bitBuffer;
+  unsigned count = bitCount;
+  const BYTE* next = in;
+  const BYTE* const end = inEnd;
+  BYTE* const out = window;
+  uint32_t pos = windowPos;
+  const uint32_t size = windowSize;
+  int64_t ahead = lookahead;
+  int rc = 0;
+  auto drop = [&](unsigned n) {
+    bits >>= n;
+    count -= n;
+  };
+  auto dropLiteral = [&](uint32_t e) {
+    bits >>= (e & 63);
+    count -= e & 63;
+  };
+  auto note = [&](uint32_t e) {
+    int64_t t = static_cast<int64_t>(FastSpan(e)) - static_cast<int64_t>(count);
+    if (t > ahead) ahead = t;
+  };
+  auto lookup = [&](const uint32_t* table, unsigned tableBits, uint32_t mask) {
+    uint32_t e = table[bits & mask];
+    if (FastIsLink(e)) e = table[(e >> 16) + ((bits >> tableBits) & Mask(FastExtra(e)))];
+    return e;
+  };
+  while (end - next >= kFastInputBytes && size - pos >= kFastWindowRoom) {
+    uint64_t word;
+    std::memcpy(&word, next, 8);
+    bits |= word << count;
+    const unsigned loaded = (63 - count) >> 3;
+    next += loaded;
+    count += 8 * loaded;
+    ahead -= 8 * static_cast<int64_t>(loaded);
+
+    uint32_t e = lookup(literals, kFastLiteralBits, kLiteralMask);
+    if (FastIsLiteral(e)) {
+      // Up to three literals per refill: each takes at most 15 bits of the 56 or more. A
+      // literal's low six bits are its length.
+      dropLiteral(e);
+      out[pos++] = static_cast<BYTE>(e >> 16);
+      e = lookup(literals, kFastLiteralBits, kLiteralMask);
+      if (!FastIsLiteral(e)) continue;
+      dropLiteral(e);
+      out[pos++] = static_cast<BYTE>(e >> 16);
+      e = lookup(literals, kFastLiteralBits, kLiteralMask);
+      if (!FastIsLiteral(e)) continue;
+      dropLiteral(e);
+      out[pos++] = static_cast<BYTE>(e >> 16);
+      continue;
+    }
+    if (e & FAST_NOTE_SPAN) note(e);
+    if (FastKindOf(e) != FAST_BASE) {
+      if (FastKindOf(e) == FAST_INVALID) {
+        rc = INFLATE_INVALID_DATA;
+      } else {
+        drop(FastLength(e));
+        rc = -1;  // end of block
+      }
+      break;
+    }
+    if (noDistances) {
+      note(e);
+      rc = INFLATE_INVALID_DATA;
+      break;
+    }
+    drop(FastLength(e));
+    const uint32_t length = (e >> 16) + static_cast<uint32_t>(bits & Mask(FastExtra(e)));
+    drop(FastExtra(e));
+
+    e = lookup(distances, kFastDistanceBits, kDistanceMask);
+    if (e & FAST_NOTE_SPAN) note(e);
+    if (FastKindOf(e) != FAST_BASE) {
+      rc = INFLATE_INVALID_DATA;
+      break;
+    }
+    drop(FastLength(e));
+    uint32_t distance = (e >> 16) + static_cast<uint32_t>(bits & Mask(FastExtra(e)));
+    drop(FastExtra(e));
+
+    distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; a multiple of W is W itself
+    if (distance <= pos) {
+      CopyForward(out + pos, distance, length);
+      pos += length;
+    } else {
+      windowPos = pos;
+      CopyMatchInWindow(length, distance);
+      pos = windowPos;
+    }
+  }
+  bitBuffer = bits;
+  bitCount = count;
+  in = next;
+  windowPos = pos;
+  lookahead = ahead;
+  return rc;
 }
 
 // A match that ends before the window's end (the fast loop's room guarantees it).

@@ -7,8 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <memory>
 #include <new>
-#include <vector>
 
 namespace inflate_tables {
 
@@ -75,22 +76,29 @@ struct CODE_TABLE_ENTRY {
 class CodeTableSet {
  public:
   bool Allocate(uint32_t count, uint32_t& at) {
-    try {
-      at = static_cast<uint32_t>(entries_.size());
-      entries_.resize(entries_.size() + count, CODE_TABLE_ENTRY{});
-      return true;
-    } catch (const std::bad_alloc&) {
-      return false;
+    if (count > capacity_ - size_) {
+      // Grows rarely: the capacity is kept from block to block.
+      uint32_t capacity = std::max<uint32_t>(2 * capacity_, size_ + count);
+      CODE_TABLE_ENTRY* grown = new (std::nothrow) CODE_TABLE_ENTRY[capacity];
+      if (!grown) return false;
+      std::copy(entries_.get(), entries_.get() + size_, grown);
+      entries_.reset(grown);
+      capacity_ = capacity;
     }
+    at = size_;
+    std::fill(entries_.get() + size_, entries_.get() + size_ + count, CODE_TABLE_ENTRY{});
+    size_ += count;
+    return true;
   }
   CODE_TABLE_ENTRY& operator[](uint32_t i) { return entries_[i]; }
   const CODE_TABLE_ENTRY& operator[](uint32_t i) const { return entries_[i]; }
-  void Clear() { entries_.clear(); }  // keeps the capacity for the next block
-  bool Empty() const { return entries_.empty(); }
-  size_t Size() const { return entries_.size(); }
+  void Clear() { size_ = 0; }
+  bool Empty() const { return size_ == 0; }
+  size_t Size() const { return size_; }
 
  private:
-  std::vector<CODE_TABLE_ENTRY> entries_;
+  std::unique_ptr<CODE_TABLE_ENTRY[]> entries_;
+  uint32_t size_ = 0, capacity_ = 0;
 };
 
 // The same for compile-time sets (the fixed codes).
@@ -128,9 +136,21 @@ inline void FreeHuffmanTables(CodeTableSet& set) { set.Clear(); }
 // code's length, the sub-table is cut so that the end-of-block code ends at its last bit: then
 // decoding the last code of a stream never takes bits past it. Code space that no code fills is
 // given dummy codes of the longest length, whose entries are operation 99.
-template <class Set>
+// The span of each code (what the readable decoder's lookups of it hold) is handed to `spans`
+// as spans(index, span), index < count for a value's code and count + k for the k-th dummy
+// code. With `Fill` false no table is made: only the result, the width and the spans.
+struct NoSpans {
+  constexpr void operator()(unsigned, unsigned) const {}
+};
+struct NoTables {
+  constexpr bool Allocate(uint32_t, uint32_t& at) { at = 0; return true; }
+  constexpr void Clear() {}
+};
+
+template <bool Fill = true, class Set, class Spans = NoSpans>
 constexpr int BuildHuffmanTables(const uint8_t* lengths, unsigned count, unsigned simpleCount,
-                                 const uint16_t* base, const uint8_t* extra, Set& set, int& width) {
+                                 const uint16_t* base, const uint8_t* extra, Set& set, int& width,
+                                 Spans spans = Spans{}) {
   set.Clear();
   unsigned lengthCount[kCountedBits + 1] = {};
   for (unsigned i = 0; i < count; i++) lengthCount[lengths[i]]++;
@@ -175,6 +195,7 @@ constexpr int BuildHuffmanTables(const uint8_t* lengths, unsigned count, unsigne
   unsigned tableSize = 0;
   unsigned code = 0;  // the current code, bit-reversed as it appears in the stream
   unsigned next = 0;  // index into sorted
+  unsigned dummies = 0;
 
   for (unsigned len = shortest; len <= longest; len++) {
     for (unsigned a = lengthCount[len]; a-- > 0;) {
@@ -209,14 +230,17 @@ constexpr int BuildHuffmanTables(const uint8_t* lengths, unsigned count, unsigne
         levelTable[level] = table;
         if (level > 0) {
           levelCode[level] = code;
+          if constexpr (Fill) {
           CODE_TABLE_ENTRY link{};
           link.operation = static_cast<uint8_t>(16 + bits);
           link.bits = static_cast<uint8_t>(levelBits[level - 1]);
           link.value = table;
           unsigned index = (code & LowBits(bitsBefore)) >> (bitsBefore - levelBits[level - 1]);
           set[levelTable[level - 1] + index] = link;
+          }
         }
       }
+      spans(next < realCodes ? sorted[next] : count + dummies++, bitsBefore + levelBits[level]);
 
       CODE_TABLE_ENTRY entry{};
       entry.bits = static_cast<uint8_t>(len - bitsBefore);
@@ -232,7 +256,8 @@ constexpr int BuildHuffmanTables(const uint8_t* lengths, unsigned count, unsigne
       }
       // The code's bits are reversed in the index: replicate it over every index whose low bits
       // hold it.
-      for (unsigned i = code >> bitsBefore; i < tableSize; i += 1u << (len - bitsBefore)) set[table + i] = entry;
+      if constexpr (Fill)
+        for (unsigned i = code >> bitsBefore; i < tableSize; i += 1u << (len - bitsBefore)) set[table + i] = entry;
 
       // Next code of this length, counting with the bits reversed.
       unsigned bit = 1u << (len - 1);
@@ -320,20 +345,39 @@ static_assert(kFixedCodes.literalWidth == 7 && kFixedCodes.distanceWidth == 5);
 // its code, so that the fast decoder can take input bytes exactly when the readable one would.
 //
 // Entry layout: bits 0-3 code length, 4-7 span, 8-11 extra bits (sub-table bits for a link),
-// 12-14 kind, 16-31 value (literal, base, or where the sub-table starts).
+// bit 12 "note the span", 13-15 kind, 16-31 value (literal, base, or where the sub-table starts).
+//
+// The span need not be noted for most entries: every lookup spans at least the first-level width
+// of its table, so the lookahead of one lookup is covered by the next one's whenever
+// span - length - extra bits <= the width of the table the next lookup uses (the distance table
+// after a length, the literal/length table after a literal or a distance). A literal's span less
+// its length is below its own table's width (sub-tables are never wider than the first level),
+// so literals never need noting. The end of a block, which no lookup of its block follows, is
+// always noted.
 inline constexpr unsigned kFastLiteralBits = 10;
 inline constexpr unsigned kFastDistanceBits = 8;
 
 enum FastKind : uint32_t { FAST_LITERAL = 0, FAST_BASE = 1, FAST_END = 2, FAST_INVALID = 3, FAST_LINK = 4 };
+inline constexpr uint32_t FAST_NOTE_SPAN = 1u << 12;
+inline constexpr uint32_t FAST_KIND_MASK = 7u << 13;
 
-constexpr uint32_t MakeFastEntry(FastKind kind, unsigned length, unsigned span, unsigned extraBits, uint32_t value) {
-  return length | (span << 4) | (extraBits << 8) | (static_cast<uint32_t>(kind) << 12) | (value << 16);
+// A literal keeps its span in bits 24-27 instead (its value needs 8 bits), so that its low six
+// bits are its length alone: the fast loop shifts the bit buffer by the entry itself.
+constexpr uint32_t MakeFastEntry(FastKind kind, unsigned length, unsigned span, unsigned extraBits, uint32_t value,
+                                 bool noteSpan = false) {
+  if (kind == FAST_LITERAL) return length | (value << 16) | (span << 24);
+  return length | (span << 4) | (extraBits << 8) | (noteSpan ? FAST_NOTE_SPAN : 0u) |
+         (static_cast<uint32_t>(kind) << 13) | (value << 16);
 }
 constexpr unsigned FastLength(uint32_t e) { return e & 15; }
-constexpr unsigned FastSpan(uint32_t e) { return (e >> 4) & 15; }
 constexpr unsigned FastExtra(uint32_t e) { return (e >> 8) & 15; }
-constexpr FastKind FastKindOf(uint32_t e) { return static_cast<FastKind>((e >> 12) & 7); }
-constexpr uint32_t FastValue(uint32_t e) { return e >> 16; }
+constexpr FastKind FastKindOf(uint32_t e) { return static_cast<FastKind>(e >> 13 & 7); }
+constexpr bool FastIsLink(uint32_t e) { return (e & (uint32_t{FAST_LINK} << 13)) != 0; }
+constexpr bool FastIsLiteral(uint32_t e) { return (e & FAST_KIND_MASK) == 0; }
+constexpr uint32_t FastValue(uint32_t e) { return FastIsLiteral(e) ? (e >> 16) & 0xFF : e >> 16; }
+constexpr unsigned FastSpan(uint32_t e) { return FastIsLiteral(e) ? (e >> 24) & 15 : (e >> 4) & 15; }
+static_assert(FastSpan(MakeFastEntry(FAST_LITERAL, 7, 9, 0, 200)) == 9 && FastValue(MakeFastEntry(FAST_LITERAL, 7, 9, 0, 200)) == 200);
+static_assert((MakeFastEntry(FAST_LITERAL, 7, 15, 0, 255) & 63) == 7, "a literal shifts by its entry");
 
 // Capacity: the first level, plus at most one sub-table per first-level index, each of at most
 // 2^(15 - bits) entries (codes are at most 15 bits long): 2^bits + 2^15.
@@ -347,21 +391,50 @@ constexpr uint32_t ReverseBits(uint32_t code, unsigned length) {
   return r;
 }
 
-constexpr uint32_t FastEntryFor(const ReadableLookup& r, unsigned length) {
-  const CODE_TABLE_ENTRY& e = r.entry;
-  if (e.operation == OP_LITERAL) return MakeFastEntry(FAST_LITERAL, length, r.span, 0, e.value);
-  if (e.operation == OP_END_OF_BLOCK) return MakeFastEntry(FAST_END, length, r.span, 0, 0);
-  if (e.operation <= 14) return MakeFastEntry(FAST_BASE, length, r.span, e.operation, e.value);
-  return MakeFastEntry(FAST_INVALID, length, r.span, 0, 0);
+// The spans of one code set's codes, as BuildHuffmanTables hands them out.
+template <uint32_t DummyCapacity>
+struct CodeSpans {
+  uint8_t ofValue[kMaxCodeLengths] = {};
+  uint8_t ofDummy[DummyCapacity] = {};
+  unsigned count = 0;  // values in the set
+  constexpr void Set(unsigned index, unsigned span) {
+    if (index < count) ofValue[index] = static_cast<uint8_t>(span);
+    else if (index - count < DummyCapacity) ofDummy[index - count] = static_cast<uint8_t>(span);
+  }
+};
+// An incomplete set fills its code space with dummy codes of its longest length: at most 2^15.
+using RuntimeCodeSpans = CodeSpans<1u << kMaxCodeBits>;
+
+template <class S>
+struct SpanSink {
+  S* spans;
+  constexpr void operator()(unsigned index, unsigned span) const { spans->Set(index, span); }
+};
+
+// The fast entry of a value, or of a dummy code (value < 0). `followingWidth`: the first-level
+// width of the table the lookup after a base entry uses.
+constexpr uint32_t FastEntryFor(int value, unsigned simpleCount, const uint16_t* base, const uint8_t* extra,
+                                unsigned length, unsigned span, unsigned followingWidth) {
+  if (value < 0) return MakeFastEntry(FAST_INVALID, length, span, 0, 0, true);
+  const auto v = static_cast<unsigned>(value);
+  if (v < simpleCount) {
+    if (v < 256) return MakeFastEntry(FAST_LITERAL, length, span, 0, v);
+    return MakeFastEntry(FAST_END, length, span, 0, 0, true);
+  }
+  const unsigned op = extra[v - simpleCount];
+  if (op > 14) return MakeFastEntry(FAST_INVALID, length, span, 0, 0, true);
+  const bool note = static_cast<int>(span) - static_cast<int>(length) - static_cast<int>(op) > static_cast<int>(followingWidth);
+  return MakeFastEntry(FAST_BASE, length, span, op, base[v - simpleCount], note);
 }
 
-// Derives the fast table of a code set from its lengths and its readable tables (already built,
-// result 0 or 1). Returns the entries used, at most FastTableCapacity(bits), or 0 when `capacity`
-// is too small. Codes, dummy codes included, are visited in canonical order, so the codes that
+// Builds the fast table of a code set (result 0 or 1 from BuildHuffmanTables) from its lengths
+// and spans. Returns the entries used, at most FastTableCapacity(bits), or 0 when `capacity` is
+// too small. Codes, dummy codes included, are visited in canonical order, so the codes that
 // share a first-level index are neighbours and the last of them is the longest.
-template <class Set>
-constexpr uint32_t BuildFastTable(const uint8_t* lengths, unsigned count, const Set& readable, int readableWidth,
-                                  unsigned bits, uint32_t* out, uint32_t capacity) {
+template <class S>
+constexpr uint32_t BuildFastTable(const uint8_t* lengths, unsigned count, unsigned simpleCount, const uint16_t* base,
+                                  const uint8_t* extra, const S& spans, unsigned followingWidth, unsigned bits,
+                                  uint32_t* out, uint32_t capacity) {
   unsigned lengthCount[kCountedBits + 1] = {};
   for (unsigned i = 0; i < count; i++) lengthCount[lengths[i]]++;
   unsigned longest = kMaxCodeBits;
@@ -381,32 +454,36 @@ constexpr uint32_t BuildFastTable(const uint8_t* lengths, unsigned count, const 
   for (unsigned len = 1; len <= longest; len++) runStart[len + 1] = runStart[len] + lengthCount[len];
   unsigned fill[kCountedBits + 2] = {};
   for (unsigned len = 0; len <= longest + 1; len++) fill[len] = runStart[len];
-  uint8_t sortedLength[kMaxCodeLengths] = {};
+  uint16_t sorted[kMaxCodeLengths] = {};
   for (unsigned i = 0; i < count; i++)
-    if (lengths[i] != 0) sortedLength[fill[lengths[i]]++] = lengths[i];
+    if (lengths[i] != 0) sorted[fill[lengths[i]]++] = static_cast<uint16_t>(i);
   const unsigned realCodes = runStart[longest + 1];
   const uint32_t dummyStart = nextCode[longest] + lengthCount[longest];
   const uint32_t totalCodes = realCodes + ((1u << longest) - dummyStart);
 
+  // Code i in canonical order: its code bits, length and fast entry.
   auto codeAt = [&](uint32_t i, unsigned& length) -> uint32_t {
     if (i < realCodes) {
-      length = sortedLength[i];
+      length = lengths[sorted[i]];
       return nextCode[length] + (i - runStart[length]);  // a length's codes are consecutive
     }
     length = longest;
     return dummyStart + (i - realCodes);
   };
+  auto entryAt = [&](uint32_t i, unsigned length) -> uint32_t {
+    if (i < realCodes)
+      return FastEntryFor(sorted[i], simpleCount, base, extra, length, spans.ofValue[sorted[i]], followingWidth);
+    return FastEntryFor(-1, simpleCount, base, extra, length, spans.ofDummy[i - realCodes], followingWidth);
+  };
 
   uint32_t used = mainSize;
-  for (uint32_t i = 0; i < mainSize; i++) out[i] = MakeFastEntry(FAST_INVALID, 0, kMaxCodeBits, 0, 0);
-
   uint32_t i = 0;
   while (i < totalCodes) {
     unsigned length = 0;
     uint32_t code = codeAt(i, length);
     uint32_t reversed = ReverseBits(code, length);
     if (length <= bits) {
-      uint32_t entry = FastEntryFor(WalkHuffmanTables(readable, readableWidth, reversed), length);
+      const uint32_t entry = entryAt(i, length);
       for (uint32_t at = reversed; at < mainSize; at += 1u << length) out[at] = entry;
       i++;
       continue;
@@ -430,7 +507,7 @@ constexpr uint32_t BuildFastTable(const uint8_t* lengths, unsigned count, const 
     for (; i <= last; i++) {
       uint32_t cj = codeAt(i, length);
       uint32_t rj = ReverseBits(cj, length);
-      uint32_t entry = FastEntryFor(WalkHuffmanTables(readable, readableWidth, rj), length);
+      const uint32_t entry = entryAt(i, length);
       for (uint32_t at = rj >> bits; at < (1u << subBits); at += 1u << (length - bits)) out[subTable + at] = entry;
     }
   }
@@ -446,15 +523,27 @@ struct FixedFastTable {
 
 constexpr FixedFastTable<kFastLiteralBits> MakeFixedFastLiteral() {
   FixedFastTable<kFastLiteralBits> t{};
-  t.used = BuildFastTable(kFixedCodes.literalLengths, kMaxLiteralCodes, kFixedCodes.literal, kFixedCodes.literalWidth,
-                          kFastLiteralBits, t.entries, 1u << kFastLiteralBits);
+  CodeSpans<2> spans{};
+  spans.count = kMaxLiteralCodes;
+  NoTables none{};
+  int width = kFixedLiteralWidth;
+  BuildHuffmanTables<false>(kFixedCodes.literalLengths, kMaxLiteralCodes, 257, kLengthBase, kLengthExtra, none, width,
+                            SpanSink<CodeSpans<2>>{&spans});
+  t.used = BuildFastTable(kFixedCodes.literalLengths, kMaxLiteralCodes, 257, kLengthBase, kLengthExtra, spans,
+                          kFixedCodes.distanceWidth, kFastLiteralBits, t.entries, 1u << kFastLiteralBits);
   return t;
 }
 
 constexpr FixedFastTable<kFastDistanceBits> MakeFixedFastDistance() {
   FixedFastTable<kFastDistanceBits> t{};
-  t.used = BuildFastTable(kFixedCodes.distanceLengths, 30, kFixedCodes.distance, kFixedCodes.distanceWidth,
-                          kFastDistanceBits, t.entries, 1u << kFastDistanceBits);
+  CodeSpans<2> spans{};
+  spans.count = 30;
+  NoTables none{};
+  int width = kFixedDistanceWidth;
+  BuildHuffmanTables<false>(kFixedCodes.distanceLengths, 30, 0, kDistanceBase, kDistanceExtra, none, width,
+                            SpanSink<CodeSpans<2>>{&spans});
+  t.used = BuildFastTable(kFixedCodes.distanceLengths, 30, 0, kDistanceBase, kDistanceExtra, spans,
+                          kFixedCodes.literalWidth, kFastDistanceBits, t.entries, 1u << kFastDistanceBits);
   return t;
 }
 
