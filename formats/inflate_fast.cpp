@@ -41,36 +41,60 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
 
 // Copies a match inside the window whose source does not wrap: distance <= destination offset.
 // Nothing is written past the match: those bytes may still be the source of a later match.
-inline void CopyBlocks(BYTE* dst, const BYTE* src, uint32_t length) {  // src 8 or more behind dst
-  if (length < 8) {
-    for (uint32_t i = 0; i < length; i++) dst[i] = src[i];
-    return;
-  }
-  // Each 8-byte block reads bytes already written; the last block ends at the match's end.
+// src is 8 or more bytes behind dst: each 8-byte block reads bytes already written, and the last
+// block ends at the match's end.
+[[gnu::always_inline]] inline void CopyBlocks(BYTE* dst, const BYTE* src, uint32_t length) {
   uint32_t i = 0;
   for (; i + 8 <= length; i += 8) std::memcpy(dst + i, src + i, 8);
   if (i < length) std::memcpy(dst + length - 8, src + length - 8, 8);
 }
 
-inline void CopyForward(BYTE* dst, uint32_t distance, uint32_t length) {
-  if (distance >= 8) {
-    CopyBlocks(dst, dst - distance, length);
+// A run of 1 to 7 bytes whose source ends before its destination (matches are 3 bytes or more;
+// the careful path splits them at the window's end): two moves that overlap in the middle.
+[[gnu::always_inline]] inline void CopyShort(BYTE* dst, const BYTE* src, uint32_t length) {
+  if (length >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + length - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + length - 4, &tail, 4);
+  } else if (length >= 2) {
+    uint16_t head, tail;
+    std::memcpy(&head, src, 2);
+    std::memcpy(&tail, src + length - 2, 2);
+    std::memcpy(dst, &head, 2);
+    std::memcpy(dst + length - 2, &tail, 2);
+  } else {
+    dst[0] = src[0];
+  }
+}
+
+[[gnu::always_inline]] inline void CopyForward(BYTE* dst, uint32_t distance, uint32_t length) {
+  const BYTE* src = dst - distance;
+  if (length < 8 && distance >= length) {
+    CopyShort(dst, src, length);
     return;
   }
-  if (distance == 1 && length >= 8) {
+  if (distance >= 8) {
+    CopyBlocks(dst, src, length);
+    return;
+  }
+  if (distance == 1) {
     const uint64_t pattern = dst[-1] * 0x0101010101010101ull;
     uint32_t i = 0;
     for (; i + 8 <= length; i += 8) std::memcpy(dst + i, &pattern, 8);
-    if (i < length) std::memcpy(dst + length - 8, &pattern, 8);
+    for (; i < length; i++) dst[i] = dst[-1];
     return;
   }
   // Distances 2 to 7: the bytes repeat with the distance, so once a multiple of it of 8 or more
   // is written, the rest copies from that far back in blocks.
   const uint32_t wide = distance * ((8 + distance - 1) / distance);
   const uint32_t head = length < wide ? length : wide;
-  const BYTE* src = dst - distance;
   for (uint32_t i = 0; i < head; i++) dst[i] = src[i];
-  if (head < length) CopyBlocks(dst + head, dst + head - wide, length - head);
+  if (head < length) {
+    if (length - head >= 8) CopyBlocks(dst + head, dst + head - wide, length - head);
+    else for (uint32_t i = head; i < length; i++) dst[i] = dst[i - wide];
+  }
 }
 
 }  // namespace
@@ -95,6 +119,7 @@ struct FastInflateDecoder::State {
   int codeLengthWidth = 0;
   std::unique_ptr<uint32_t[]> literalFast{new uint32_t[FastTableCapacity(kFastLiteralBits)]};
   std::unique_ptr<uint32_t[]> distanceFast{new uint32_t[FastTableCapacity(kFastDistanceBits)]};
+  std::unique_ptr<uint32_t[]> literalPairs{new uint32_t[1u << kFastLiteralBits]};
   std::unique_ptr<RuntimeCodeSpans> literalSpans{new RuntimeCodeSpans}, distanceSpans{new RuntimeCodeSpans};
 
   State(InflateHooks& h, InflateInput& i) : hooks(h), input(i) {}
@@ -181,8 +206,8 @@ struct FastInflateDecoder::State {
   int ReadCodeLengths(unsigned count, uint8_t* lengths);
   int DecodeReadable(const CodeTableSet& set, int width, CODE_TABLE_ENTRY& entry);
   int DecodeCarefully(const uint32_t* table, unsigned bits, uint32_t& entry);
-  int InflateCodes(const uint32_t* literals, const uint32_t* distances, bool noDistances);
-  int FastLoop(const uint32_t* literals, const uint32_t* distances, bool noDistances);
+  int InflateCodes(const uint32_t* literals, const uint32_t* pairs, const uint32_t* distances, bool noDistances);
+  int FastLoop(const uint32_t* literals, const uint32_t* pairs, const uint32_t* distances, bool noDistances);
   int CopyMatch(uint32_t length, uint32_t distance);
   void CopyMatchInWindow(uint32_t length, uint32_t distance);
 };
@@ -224,7 +249,7 @@ int FastInflateDecoder::State::InflateBlock(bool& last) {
   DropBits(2);
   switch (type) {
     case 0: return InflateStoredBlock();
-    case 1: return InflateCodes(kFixedFastLiteral.entries, kFixedFastDistance.entries, false);
+    case 1: return InflateCodes(kFixedFastLiteral.entries, kFixedLiteralPairs.entries, kFixedFastDistance.entries, false);
     case 2: return InflateDynamicBlock();
     default: return INFLATE_BAD_BLOCK;
   }
@@ -322,7 +347,8 @@ int FastInflateDecoder::State::InflateDynamicBlock() {
                                      *distanceSpans, static_cast<unsigned>(literalWidth), kFastDistanceBits,
                                      distanceFast.get(), FastTableCapacity(kFastDistanceBits)) == 0)
     return INFLATE_NO_MEMORY;
-  return InflateCodes(literalFast.get(), distanceFast.get(), noDistances);
+  BuildLiteralPairs(literalFast.get(), literalPairs.get());
+  return InflateCodes(literalFast.get(), literalPairs.get(), distanceFast.get(), noDistances);
 }
 
 int FastInflateDecoder::State::ReadCodeLengths(unsigned count, uint8_t* lengths) {
@@ -392,9 +418,10 @@ int FastInflateDecoder::State::DecodeCarefully(const uint32_t* table, unsigned b
   }
 }
 
-int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint32_t* distances, bool noDistances) {
+int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint32_t* pairs, const uint32_t* distances,
+                                            bool noDistances) {
   for (;;) {
-    if (int rc = FastLoop(literals, distances, noDistances)) return rc < 0 ? 0 : rc;
+    if (int rc = FastLoop(literals, pairs, distances, noDistances)) return rc < 0 ? 0 : rc;
 
     // One symbol the careful way, as the readable decoder takes it.
     uint32_t e;
@@ -426,7 +453,8 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
 // hot state lives in locals: the window's byte stores could alias the decoder's members and
 // would make the compiler reload them at every step. Returns 0 when it stops for lack of input
 // or room, -1 at the end of the block, or a failure code.
-int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t* distances, bool noDistances) {
+int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t* pairs, const uint32_t* distances,
+                                        bool noDistances) {
   uint64_t bits = bitBuffer;
   unsigned count = bitCount;
   const BYTE* next = in;
@@ -440,9 +468,17 @@ int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t
     bits >>= n;
     count -= n;
   };
-  auto dropLiteral = [&](uint32_t e) {
+  // A literal entry's low six bits are its length (both lengths for a pair). The byte after the
+  // first is written either way: the second literal, or the byte that was there, so that a
+  // single literal never changes a byte past it.
+  auto literalStep = [&](uint32_t e) {
     bits >>= (e & 63);
     count -= e & 63;
+    const bool pair = (e & FAST_PAIR) != 0;
+    out[pos] = static_cast<BYTE>(e >> 16);
+    const BYTE second = pair ? static_cast<BYTE>(e >> 24) : out[pos + 1];
+    out[pos + 1] = second;
+    pos += 1 + (pair ? 1 : 0);
   };
   auto note = [&](uint32_t e) {
     int64_t t = static_cast<int64_t>(FastSpan(e)) - static_cast<int64_t>(count);
@@ -451,6 +487,11 @@ int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t
   auto lookup = [&](const uint32_t* table, unsigned tableBits, uint32_t mask) {
     uint32_t e = table[bits & mask];
     if (FastIsLink(e)) e = table[(e >> 16) + ((bits >> tableBits) & Mask(FastExtra(e)))];
+    return e;
+  };
+  auto lookupPair = [&]() {
+    uint32_t e = pairs[bits & kLiteralMask];
+    if (FastIsLink(e)) e = literals[(e >> 16) + ((bits >> kFastLiteralBits) & Mask(FastExtra(e)))];
     return e;
   };
   while (end - next >= kFastInputBytes && size - pos >= kFastWindowRoom) {
@@ -462,20 +503,17 @@ int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t
     count += 8 * loaded;
     ahead -= 8 * static_cast<int64_t>(loaded);
 
-    uint32_t e = lookup(literals, kFastLiteralBits, kLiteralMask);
+    // Literals, one or two per lookup, up to three lookups per refill: each takes at most 15 bits
+    // of the 56 or more, and at most 2 bytes of the room.
+    uint32_t e = lookupPair();
     if (FastIsLiteral(e)) {
-      // Up to three literals per refill: each takes at most 15 bits of the 56 or more. A
-      // literal's low six bits are its length.
-      dropLiteral(e);
-      out[pos++] = static_cast<BYTE>(e >> 16);
-      e = lookup(literals, kFastLiteralBits, kLiteralMask);
+      literalStep(e);
+      e = lookupPair();
       if (!FastIsLiteral(e)) continue;
-      dropLiteral(e);
-      out[pos++] = static_cast<BYTE>(e >> 16);
-      e = lookup(literals, kFastLiteralBits, kLiteralMask);
+      literalStep(e);
+      e = lookupPair();
       if (!FastIsLiteral(e)) continue;
-      dropLiteral(e);
-      out[pos++] = static_cast<BYTE>(e >> 16);
+      literalStep(e);
       continue;
     }
     if (e & FAST_NOTE_SPAN) note(e);

@@ -514,6 +514,27 @@ constexpr uint32_t BuildFastTable(const uint8_t* lengths, unsigned count, unsign
   return used;
 }
 
+// Literal pairs: a copy of a literal/length table's first level in which a literal whose code
+// leaves room for a second literal's code within the index bits holds both: bits 0-3 the two
+// lengths together, bit 6 set, bits 16-23 the first literal, 24-31 the second. Every other entry
+// is the table's own (links still lead into the table).
+inline constexpr uint32_t FAST_PAIR = 1u << 6;
+
+constexpr void BuildLiteralPairs(const uint32_t* table, uint32_t* pairs) {
+  constexpr uint32_t size = 1u << kFastLiteralBits;
+  for (uint32_t i = 0; i < size; i++) {
+    const uint32_t first = table[i];
+    pairs[i] = first;
+    if (!FastIsLiteral(first) || FastIsLink(first)) continue;
+    const unsigned length = FastLength(first);
+    // The index bits above the first code select the second; it counts only when its code lies
+    // within them.
+    const uint32_t second = table[i >> length];
+    if (!FastIsLiteral(second) || FastIsLink(second) || length + FastLength(second) > kFastLiteralBits) continue;
+    pairs[i] = (length + FastLength(second)) | FAST_PAIR | (FastValue(first) << 16) | (FastValue(second) << 24);
+  }
+}
+
 // The fixed codes' fast tables: every fixed code fits the first level, so no sub-table.
 template <unsigned Bits>
 struct FixedFastTable {
@@ -548,6 +569,13 @@ constexpr FixedFastTable<kFastDistanceBits> MakeFixedFastDistance() {
 }
 
 inline constexpr FixedFastTable<kFastLiteralBits> kFixedFastLiteral = MakeFixedFastLiteral();
+constexpr FixedFastTable<kFastLiteralBits> MakeFixedLiteralPairs() {
+  FixedFastTable<kFastLiteralBits> t{};
+  BuildLiteralPairs(kFixedFastLiteral.entries, t.entries);
+  t.used = 1u << kFastLiteralBits;
+  return t;
+}
+inline constexpr FixedFastTable<kFastLiteralBits> kFixedLiteralPairs = MakeFixedLiteralPairs();
 inline constexpr FixedFastTable<kFastDistanceBits> kFixedFastDistance = MakeFixedFastDistance();
 static_assert(kFixedFastLiteral.used == 1u << kFastLiteralBits);
 static_assert(kFixedFastDistance.used == 1u << kFastDistanceBits);

@@ -99,7 +99,7 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   LONG ReadImageData();
   size_t PassRowBytes(int64_t firstColumn, int64_t step) const;
   int ConsumeImageBytes(const BYTE* bytes, size_t count);
-  void UnfilterRow();
+  void UnfilterRow(const BYTE* filtered);  // the row's filtered bytes, in the window or in currentRow
   int WritePassRow();
   void NextRow();
   LONG WriteImageWorkFile();

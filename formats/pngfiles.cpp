@@ -444,13 +444,21 @@ int PNGFileProcessor::Decoder::ConsumeImageBytes(const BYTE* bytes, size_t count
       count--;
       continue;
     }
-    const size_t take = std::min(count, passRowBytes - rowPosition);
-    std::memcpy(currentRow.data() + rowPosition, bytes, take);
-    rowPosition += take;
-    bytes += take;
-    count -= take;
+    const BYTE* filtered = currentRow.data();
+    if (rowPosition == 0 && count >= passRowBytes) {
+      filtered = bytes;  // the whole row is in the window: no need to gather it first
+      bytes += passRowBytes;
+      count -= passRowBytes;
+      rowPosition = passRowBytes;
+    } else {
+      const size_t take = std::min(count, passRowBytes - rowPosition);
+      std::memcpy(currentRow.data() + rowPosition, bytes, take);
+      rowPosition += take;
+      bytes += take;
+      count -= take;
+    }
     if (rowPosition == passRowBytes) {
-      UnfilterRow();
+      UnfilterRow(filtered);
       if (int rc = WritePassRow()) return rc;
       NextRow();
     }
@@ -458,13 +466,63 @@ int PNGFileProcessor::Decoder::ConsumeImageBytes(const BYTE* bytes, size_t count
   return 0;
 }
 
+namespace {
+
+// The Paeth predictor (PNG specification, section 9.4): left when its distance is not greater
+// than the others, else up when its distance is not greater than upper-left's, else upper-left.
+// Written so that it compiles to conditional moves: the choices of noisy rows are unpredictable.
+inline int Paeth(int a, int b, int c) {
+  const int dp = b - c, dq = a - c;
+  const int pa = dp < 0 ? -dp : dp, pb = dq < 0 ? -dq : dq, pc = dp + dq < 0 ? -(dp + dq) : dp + dq;
+  const int predictor = pb < pa ? b : a;
+  const int best = pb < pa ? pb : pa;
+  return pc < best ? c : predictor;
+}
+
+// One byte per pixel (grey and palette images of depth 8 and below): the left and upper-left
+// bytes stay in registers, so the serial chain of a row does not wait on its own stores.
+// `src` holds the filtered bytes; it may be `row` itself.
+void UnfilterOneBytePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, size_t n) {
+  switch (filter) {
+    case 1: {  // Sub
+      BYTE left = row[0] = src[0];
+      for (size_t i = 1; i < n; i++) row[i] = left = static_cast<BYTE>(src[i] + left);
+      break;
+    }
+    case 2:  // Up
+      for (size_t i = 0; i < n; i++) row[i] = static_cast<BYTE>(src[i] + up[i]);
+      break;
+    case 3: {  // Average
+      unsigned left = row[0] = static_cast<BYTE>(src[0] + up[0] / 2);
+      for (size_t i = 1; i < n; i++) row[i] = static_cast<BYTE>(left = (src[i] + ((left + up[i]) >> 1)) & 0xFF);
+      break;
+    }
+    case 4: {  // Paeth
+      int left = row[0] = static_cast<BYTE>(src[0] + up[0]);
+      for (size_t i = 1; i < n; i++)
+        row[i] = static_cast<BYTE>(left = (src[i] + Paeth(left, up[i], up[i - 1])) & 0xFF);
+      break;
+    }
+    default:  // None
+      if (src != row) std::memcpy(row, src, n);
+      break;
+  }
+}
+
+}  // namespace
+
 // Reverses the row's filter (PNG specification, section 9): left is the byte one pixel back in
 // this row, up the same byte of the previous row of the pass, upper-left one pixel back in it;
 // within the first pixel, left and upper-left are 0. Arithmetic is modulo 256.
-void PNGFileProcessor::Decoder::UnfilterRow() {
+void PNGFileProcessor::Decoder::UnfilterRow(const BYTE* filtered) {
   BYTE* row = currentRow.data();
   const BYTE* up = previousRow.data();
   const size_t n = passRowBytes;
+  if (bytesPerPixel == 1) {
+    UnfilterOneBytePixels(filterType, filtered, row, up, n);
+    return;
+  }
+  if (filtered != row) std::memcpy(row, filtered, n);
   const size_t bpp = std::min<size_t>(bytesPerPixel, n);
   switch (filterType) {
     case 1:  // Sub
@@ -477,14 +535,9 @@ void PNGFileProcessor::Decoder::UnfilterRow() {
       for (size_t i = 0; i < bpp; i++) row[i] = static_cast<BYTE>(row[i] + up[i] / 2);
       for (size_t i = bpp; i < n; i++) row[i] = static_cast<BYTE>(row[i] + ((row[i - bpp] + up[i]) >> 1));
       break;
-    case 4:  // Paeth: left when its distance is not greater than the others, else up, else upper-left
+    case 4:  // Paeth
       for (size_t i = 0; i < bpp; i++) row[i] = static_cast<BYTE>(row[i] + up[i]);
-      for (size_t i = bpp; i < n; i++) {
-        const int a = row[i - bpp], b = up[i], c = up[i - bpp];
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        const int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-        row[i] = static_cast<BYTE>(row[i] + predictor);
-      }
+      for (size_t i = bpp; i < n; i++) row[i] = static_cast<BYTE>(row[i] + Paeth(row[i - bpp], up[i], up[i - bpp]));
       break;
     default:  // None
       break;
@@ -536,8 +589,23 @@ void PNGFileProcessor::Decoder::NextRow() {
 // ---------------------------------------------------------------------------------------------
 // Work file.
 
+// Renames a file by the layer's path rules; false when it cannot.
+bool RenameFile(const std::string& from, const std::string& to) {
+  std::string hostFrom, hostTo;
+  if (!pl::path::ToHost(from, hostFrom) || !pl::path::ToHost(to, hostTo)) return false;
+  return std::rename(hostFrom.c_str(), pl::path::ForCreate(hostTo).c_str()) == 0;
+}
+
 LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
   info.pszWorkFileName = workFileName.data();
+  // Without interlacing the work file is pass file 0 as it stands: when it can simply take that
+  // file's place, its bytes need not be copied (the copy below is the way when it cannot).
+  // The old work file goes first: a rename over it would make the file system write the new one
+  // out at once.
+  if (!info.lInterlace) {
+    pl::fs::Remove(workFileName);
+    if (RenameFile(passFileNames[0], workFileName)) return PNG_OK;
+  }
   FILE* out = pl::fopen(workFileName.c_str(), "wb");
   if (!out) return PNG_OUTPUT_FAILED;
   std::setvbuf(out, nullptr, _IOFBF, 1 << 16);

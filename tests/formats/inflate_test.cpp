@@ -478,6 +478,28 @@ std::vector<StreamCase> HandMadeStreams() {
     cases.push_back(c);
   }
   {
+    // In a full 32 KiB window, literals each followed by a match of distance 32768 (= W), which
+    // copies bytes written a whole window earlier, at the slots right after the literals.
+    BitWriter w;
+    w.Bits(1, 1);
+    w.Bits(1, 2);
+    std::string expected;
+    for (int i = 0; i < 33000; i++) {
+      char ch = static_cast<char>('A' + (i * 11 + i / 7) % 50);
+      FixedLiteral(w, static_cast<uint8_t>(ch));
+      expected += ch;
+    }
+    for (int round = 0; round < 200; round++) {
+      FixedLiteral(w, 'z');
+      expected += 'z';
+      int length = 3 + round % 20;
+      FixedMatch(w, length, 32768);
+      for (int i = 0; i < length; i++) expected += expected[expected.size() - 32768];
+    }
+    FixedLiteral(w, 256);
+    cases.push_back({"distance W right after literals", w.bytes(), 0, expected});
+  }
+  {
     // A distance past the start of the stream reads the zero-filled window.
     BitWriter w;
     w.Bits(1, 1);

@@ -182,6 +182,13 @@ TEST_F(PngDecoder, ChunkStructureCases) {
                                    Text("tEXt", "Comment", "after the data")};
   std::vector<Chunk> shortStream = {{"IDAT", Bytes(stream.begin(), stream.begin() + stream.size() / 2)}};
   Bytes secondStream = Zlib(Scanlines({Bytes(5, 1), Bytes(5, 2), Bytes(5, 3), Bytes(5, 4)}));
+  // The image's stream under another header (the rows' data, then the trailer).
+  auto zlibWith = [&](uint8_t cmf, uint8_t flg) {
+    Bytes b = stream;
+    b[0] = cmf;
+    b[1] = flg;
+    return b;
+  };
 
   struct Case {
     const char* name;
@@ -222,6 +229,15 @@ TEST_F(PngDecoder, ChunkStructureCases) {
       {"a second stream that is cut", with({{"IDAT", stream}, {"gAMA", {0, 1, 0x86, 0xA0}},
                                            {"IDAT", Bytes(secondStream.begin(), secondStream.begin() + 6)}}),
        10, ""},
+      // zlib stream headers (RFC 1950): CMF, FLG.
+      {"zlib window of 64 KiB (CINFO 8)", with({{"IDAT", zlibWith(0x88, 0x1C)}}), 9, ""},
+      {"zlib header check bits wrong", with({{"IDAT", zlibWith(0x78, 0x9D)}}), 9, ""},
+      {"zlib method 7", with({{"IDAT", zlibWith(0x77, 0x09)}}), 9, ""},
+      {"zlib preset dictionary", with({{"IDAT", zlibWith(0x78, 0xBB)}}), 9, ""},
+      {"a 256-byte window decodes", with({{"IDAT", zlibWith(0x08, 0x1D)}}), 0, ""},
+      // The inflate decoder's codes pass through.
+      {"deflate block type 3", with({{"IDAT", {0x78, 0x9C, 0x07, 0, 0, 0, 0}}}), 2, ""},
+      {"deflate stored length check", with({{"IDAT", {0x78, 0x9C, 0x01, 5, 0, 5, 0, 0, 0, 0, 0}}}), 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,9 +499,10 @@ TEST_F(PngDecoder, FullDiskGivesTheOutputFileCode) {
     pl::fault::WriteFault fault;
   };
   const Case cases[] = {
-      {"work file full", &plain, {"tempimag", 1000, false}},
-      {"work file close fails", &plain, {"tempimag", -1, true}},
+      // Without interlacing the rows reach the work file through pass file 0.
       {"pass file 0 full", &plain, {"pngpass0", 1000, false}},
+      {"pass file 0 close fails", &plain, {"pngpass0", -1, true}},
+      {"interlaced work file close fails", &interlaced, {"tempimag", -1, true}},
       {"an interlaced pass file full", &interlaced, {"pngpass6", 100, false}},
       {"interlaced work file full", &interlaced, {"tempimag", 2000, false}},
       {"text file full", &withText, {"temptext", 100, false}},
