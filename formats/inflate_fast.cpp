@@ -1,5 +1,6 @@
 // The fast DEFLATE decoder: the readable decoder's behaviour at the hooks with a 64-bit bit
-// buffer, tables that resolve a code in one lookup (two above 10 bits), and word copies.
+// buffer, tables that resolve a code in one lookup (two above 10 bits) and two literals in one
+// lookup where their codes fit, and word copies.
 //
 // What it must keep from the readable decoder, and how:
 // - Input bytes: it reads ahead only within the bytes the caller has ready; it calls the input
@@ -163,15 +164,6 @@ struct FastInflateDecoder::State {
   void DropBits(unsigned n) {
     bitBuffer >>= n;
     bitCount -= n;
-  }
-  void Refill() {
-    uint64_t word;
-    std::memcpy(&word, in, 8);
-    bitBuffer |= word << bitCount;
-    unsigned bytes = (63 - bitCount) >> 3;
-    in += bytes;
-    bitCount += 8 * bytes;
-    lookahead -= 8 * static_cast<int64_t>(bytes);
   }
   // Gives back the whole bytes read beyond what the readable decoder would have fetched. After a
   // failed input hook both have taken every byte there was, so nothing is given back.

@@ -280,7 +280,8 @@ constexpr int BuildHuffmanTables(const uint8_t* lengths, unsigned count, unsigne
 
 // Follows `pattern` (stream bits, first bit lowest) through a readable set: the leaf entry, the
 // code's length and the span, the bits the readable decoder holds before it can act on the
-// entry (the sum of the widths of the tables on the way).
+// entry (the sum of the widths of the tables on the way). The tests check the builder's spans
+// and the fast tables against it.
 struct ReadableLookup {
   CODE_TABLE_ENTRY entry;
   unsigned length = 0;

@@ -1,8 +1,6 @@
 // The PNG decoder: the chunk loop and the chunk handlers, the chunk stream with its CRC, the rows
 // of the image data (unfiltering, bit-depth expansion, Adam7 passes), the pass files and the work
 // file. zlib streams and text chunks are in zchunks.cpp.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

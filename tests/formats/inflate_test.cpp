@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/inflate.h"
+#include "formats/inflate_tables.h"
 #include "tests/formats/inflate_harness.h"
 
 namespace {
@@ -592,6 +593,80 @@ TEST(InflateEndPosition, LookaheadOfTheLastCodeIsKept) {
       ASSERT_EQ(readable.result, 0);
       EXPECT_EQ(readable.endPosition, expected);
       EXPECT_EQ(RunInflate<FastInflateDecoder>(stream, setup), readable);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tables: the spans the builder hands out without making tables, and the fast tables, against
+// the readable tables walked for every 15-bit pattern.
+TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
+  using namespace inflate_tables;
+  std::mt19937 rng(3);
+  auto randomLengths = [&](unsigned count, unsigned maxLength, bool complete) {
+    // Complete sets from a random Huffman-like split; incomplete ones by dropping codes.
+    std::vector<uint8_t> lengths(count, 0);
+    unsigned used = 1 + rng() % count;
+    for (unsigned i = 0; i < used; i++) lengths[rng() % count] = static_cast<uint8_t>(1 + rng() % maxLength);
+    // Lengthen codes until the set is not over-subscribed, then fill it when asked.
+    auto space = [&] {
+      uint64_t s = 0;
+      for (auto l : lengths) if (l) s += uint64_t{1} << (15 - l);
+      return s;
+    };
+    for (auto& l : lengths) if (l && space() > (1u << 15) && l < 15) l = 15;
+    while (space() > (1u << 15)) for (auto& l : lengths) if (l) { l = 0; break; }
+    if (complete)
+      for (unsigned i = 0; i < count && space() < (1u << 15); i++)
+        for (uint8_t l = 1; l <= 15; l++)
+          if (lengths[i] == 0 && space() + (uint64_t{1} << (15 - l)) <= (1u << 15)) { lengths[i] = l; break; }
+    return lengths;
+  };
+  for (int round = 0; round < 400; round++) {
+    const bool literal = round % 2 == 0;
+    const unsigned count = literal ? 257 + rng() % 32 : 2 + rng() % 31;
+    std::vector<uint8_t> lengths = randomLengths(count, 1 + rng() % 15, round % 3 != 0);
+    SCOPED_TRACE("round " + std::to_string(round));
+    const unsigned simple = literal ? 257 : 0;
+    const uint16_t* base = literal ? kLengthBase : kDistanceBase;
+    const uint8_t* extra = literal ? kLengthExtra : kDistanceExtra;
+    CodeTableSet readable;
+    int width = literal ? kLiteralWidth : kDistanceWidth;
+    int rc = BuildHuffmanTables(lengths.data(), count, simple, base, extra, readable, width);
+    RuntimeCodeSpans spans;
+    spans.count = count;
+    NoTables none;
+    int spanWidth = literal ? kLiteralWidth : kDistanceWidth;
+    ASSERT_EQ(BuildHuffmanTables<false>(lengths.data(), count, simple, base, extra, none, spanWidth,
+                                        SpanSink<RuntimeCodeSpans>{&spans}),
+              rc);
+    ASSERT_EQ(spanWidth, width);
+    if (rc > 1 || width == 0) continue;
+    const unsigned bits = literal ? kFastLiteralBits : kFastDistanceBits;
+    std::vector<uint32_t> fast(FastTableCapacity(bits));
+    ASSERT_GT(BuildFastTable(lengths.data(), count, simple, base, extra, spans, 6, bits, fast.data(),
+                             static_cast<uint32_t>(fast.size())),
+              0u);
+    for (uint32_t pattern = 0; pattern < (1u << 15); pattern++) {
+      ReadableLookup r = WalkHuffmanTables(readable, width, pattern);
+      uint32_t e = fast[pattern & LowBits(bits)];
+      if (FastIsLink(e)) e = fast[FastValue(e) + ((pattern >> bits) & LowBits(FastExtra(e)))];
+      ASSERT_EQ(FastSpan(e), r.span) << "pattern " << pattern;
+      if (r.entry.operation == OP_INVALID) {
+        ASSERT_EQ(FastKindOf(e), FAST_INVALID) << "pattern " << pattern;
+        continue;
+      }
+      ASSERT_EQ(FastLength(e), r.length) << "pattern " << pattern;
+      if (r.entry.operation == OP_LITERAL) {
+        ASSERT_EQ(FastKindOf(e), FAST_LITERAL);
+        ASSERT_EQ(FastValue(e), r.entry.value);
+      } else if (r.entry.operation == OP_END_OF_BLOCK) {
+        ASSERT_EQ(FastKindOf(e), FAST_END);
+      } else {
+        ASSERT_EQ(FastKindOf(e), FAST_BASE);
+        ASSERT_EQ(FastExtra(e), r.entry.operation);
+        ASSERT_EQ(FastValue(e), r.entry.value);
+      }
     }
   }
 }
