@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ inline constexpr LONG PNG_BAD_ZLIB_HEADER = 9;
 inline constexpr LONG PNG_DATA_ENDED = 10;
 // Internal only: an inflated text reached its bound; the text so far is kept.
 inline constexpr int PNG_TEXT_BOUND_REACHED = 1000;
+// Internal only: the image is complete and more than PNG_MAX_EXTRA_IMAGE_BYTES followed it.
+inline constexpr int PNG_EXTRA_BOUND_REACHED = 1001;
 
 // Limits on what a file can make the decoder hold or write.
 inline constexpr size_t PNG_CHUNK_BUFFER_SIZE = 8192;
@@ -37,6 +40,9 @@ inline constexpr int64_t PNG_MAX_IMAGE_SAMPLES = int64_t{16} << 20;
 // A text kept in the record, an inflated zTXt text, and a chunk copied to the text file. The
 // text loaders take at most 16383 characters of any text, so 1 MiB loses nothing they use.
 inline constexpr size_t PNG_MAX_TEXT_BYTES = size_t{1} << 20;
+// Inflated bytes after the last row that are still decoded (and dropped); past them the rest of
+// the image data is skipped unread, so that a small file cannot keep the decoder busy for long.
+inline constexpr uint64_t PNG_MAX_EXTRA_IMAGE_BYTES = uint64_t{1} << 20;
 inline constexpr int PNG_PASSES = 7;
 
 struct PNGFileProcessor::Decoder final : InflateHooks {
@@ -68,7 +74,7 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   size_t windowSize = 0;
   BYTE zlibHeader[2] = {};
   uint64_t inflatedBytes = 0;
-  FastInflateDecoder inflater;
+  std::unique_ptr<FastInflateDecoder> inflater;
   bool textWriteFailed = false;
 
   // Rows.
@@ -81,6 +87,7 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   int filterType = 255;  // 255: the next byte is a row's filter type
   bool rowsComplete = false;
   bool extraDataWarned = false;
+  uint64_t extraDataBytes = 0;
 
   // Files, by absolute path in the temporary-work directory.
   std::string workDirectory;
@@ -115,6 +122,7 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   // zlib streams and text (zchunks.cpp).
   LONG BeginZlibStream();
   void EndZlibStream();
+  void SkipImageData();
   int NextInputByte();
   int NextCompressedByte() override;
   int FlushInflateWindow(size_t count) override;

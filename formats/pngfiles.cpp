@@ -65,7 +65,10 @@ void ReportAssertionFailure(const char* unit, int line) {
 }
 
 PNGFileProcessor::Decoder::Decoder(PNGFileProcessor& owner)
-    : processor(owner), info(*owner.pImgInfo), chunkBuffer(PNG_CHUNK_BUFFER_SIZE + 1), inflater(*this, input) {}
+    : processor(owner),
+      info(*owner.pImgInfo),
+      chunkBuffer(PNG_CHUNK_BUFFER_SIZE + 1),
+      inflater(std::make_unique<FastInflateDecoder>(*this, input)) {}
 
 PNGFileProcessor::Decoder::~Decoder() {
   ClosePassFiles();
@@ -104,6 +107,18 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
   // label, boxes or signature: every decode starts without one.
   pl::fs::Remove(d.textFileName);
 
+  const LONG rc = ReadChunks();
+  // What the record points to stays; the buffers of the decode go.
+  d.chunkBuffer = {};
+  d.window.reset();
+  d.inflater.reset();
+  return rc;
+}
+
+// Steps 2 to 4 of a decode: the signature, the chunk loop, and the checks at IEND.
+LONG PNGFileProcessor::ReadChunks() {
+  Decoder& d = *pDecoder;
+  FILE* file = d.file;
   BYTE signature[8];
   if (std::fread(signature, 1, 8, file) != 8 || std::memcmp(signature, kSignature, 8) != 0) return PNG_BAD_FORMAT;
 
@@ -399,6 +414,7 @@ LONG PNGFileProcessor::Decoder::ReadImageData() {
   imageRow = 0;
   rowsComplete = false;
   extraDataWarned = false;
+  extraDataBytes = 0;
   inflatedBytes = 0;
 
   streamKind = StreamKind::IMAGE;
@@ -408,8 +424,10 @@ LONG PNGFileProcessor::Decoder::ReadImageData() {
   for (int n = 1; rc == PNG_OK && info.lInterlace && n < PNG_PASSES; n++) rc = OpenPassFile(n);
   if (rc == PNG_OK) {
     passRowBytes = PassRowBytes(0, info.lInterlace ? 8 : 1);
-    rc = inflater.InflateStream(window.get(), windowSize);
+    rc = inflater->InflateStream(window.get(), windowSize);
   }
+  const bool skipRest = rc == PNG_EXTRA_BOUND_REACHED;
+  if (skipRest) rc = PNG_OK;
   if (rc == PNG_OK) {
     for (int n = 0; n < PNG_PASSES && rc == PNG_OK; n++)
       if (!CloseChecked(passFiles[n])) rc = PNG_OUTPUT_FAILED;
@@ -423,7 +441,12 @@ LONG PNGFileProcessor::Decoder::ReadImageData() {
     window.reset();
     return rc;
   }
-  EndZlibStream();
+  if (skipRest) {
+    window.reset();
+    SkipImageData();
+  } else {
+    EndZlibStream();
+  }
   return PNG_OK;
 }
 
@@ -434,7 +457,8 @@ int PNGFileProcessor::Decoder::ConsumeImageBytes(const BYTE* bytes, size_t count
       // Data after the last row is dropped, so a small file cannot fill the disk.
       if (!extraDataWarned) ReportWarning(WARNING_EXTRA_BYTES);
       extraDataWarned = true;
-      return 0;
+      extraDataBytes += count;
+      return extraDataBytes > PNG_MAX_EXTRA_IMAGE_BYTES ? PNG_EXTRA_BOUND_REACHED : 0;
     }
     if (filterType == 255) {
       filterType = *bytes > 4 ? 0 : *bytes;  // an unknown filter type counts as None

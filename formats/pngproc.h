@@ -85,6 +85,8 @@ class PNGFileProcessor {
  private:
   friend struct Decoder;
 
+  LONG ReadChunks();
+
   // Chunk handlers, run by ProcessChunk() with the chunk header read and its data unread.
   LONG ProcessChunk();
   LONG ReadHeaderChunk();

@@ -93,6 +93,13 @@ void PNGFileProcessor::Decoder::EndZlibStream() {
     if (NextInputByte() < 0) break;
 }
 
+// The rest of an image stream that is not worth inflating: its IDAT chunks are read through (and
+// their CRCs checked) up to the next chunk, which the chunk loop then handles, as after a trailer.
+void PNGFileProcessor::Decoder::SkipImageData() {
+  input = {};
+  while (NextCompressedByte() >= 0) input = {};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Output.
 
@@ -155,7 +162,7 @@ LONG PNGFileProcessor::Decoder::ReadTextChunk() {
       return rc;
     }
     // A failure inside the stream keeps the text inflated so far; a failed write does not.
-    inflater.InflateStream(window.get(), windowSize);
+    inflater->InflateStream(window.get(), windowSize);
     EndZlibStream();
     streamKind = StreamKind::IMAGE;
     if (textWriteFailed || std::fflush(passFiles[0]) != 0) {

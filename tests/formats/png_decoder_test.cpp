@@ -473,13 +473,23 @@ TEST_F(PngDecoder, EachDecodeStartsWithAFreshTextFile) {
 // ---------------------------------------------------------------------------------------------
 // Limits on what a small file can make the decoder write.
 TEST_F(PngDecoder, DataAfterTheLastRowIsDropped) {
+  // 64 MiB of zeros for a 2 x 2 image: about 64 KB compressed, split over IDAT chunks and
+  // followed by a text chunk, which is still handled.
+  Bytes stream = Zlib(Bytes(64u << 20, 0), 9);
+  std::vector<Chunk> idats;
+  for (size_t at = 0; at < stream.size(); at += 10000)
+    idats.push_back({"IDAT", Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + 10000))});
   for (int interlace : {0, 1}) {
     SCOPED_TRACE(interlace ? "interlaced" : "not interlaced");
-    Bytes raw(64u << 20, 0);  // 64 MiB of zeros for a 2 x 2 image: about 64 KB compressed
-    DecodeResult r = DecodeBytes(dir, BuildPng({IHDR(2, 2, 8, 0, interlace), {"IDAT", Zlib(raw, 9)}, IEND()}));
+    std::vector<Chunk> chunks = {IHDR(2, 2, 8, 0, interlace)};
+    chunks.insert(chunks.end(), idats.begin(), idats.end());
+    chunks.push_back(Text("tEXt", "Comment", "after the bomb"));
+    chunks.push_back(IEND());
+    DecodeResult r = DecodeBytes(dir, BuildPng(chunks));
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.workFile, Bytes(4, 0));
-    EXPECT_NE(r.diagnostics.find("WARNING: Extra bytes in PNG file ignored.\n"), std::string::npos);
+    EXPECT_EQ(r.textFile, BuildPng({Text("tEXt", "Comment", "after the bomb")}, false));
+    EXPECT_EQ(r.diagnostics, "WARNING: Extra bytes in PNG file ignored.\n");
   }
 }
 
