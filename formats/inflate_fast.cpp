@@ -524,7 +524,7 @@ int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t
       break;
     }
     drop(FastLength(e));
-    const uint32_t length = (e >> 16) + static_cast<uint32_t>(bits & Mask(FastExtra(e)));
+    uint32_t length = (e >> 16) + static_cast<uint32_t>(bits & Mask(FastExtra(e)));
     drop(FastExtra(e));
 
     e = lookup(distances, kFastDistanceBits, kDistanceMask);
@@ -537,14 +537,23 @@ int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t
     uint32_t distance = (e >> 16) + static_cast<uint32_t>(bits & Mask(FastExtra(e)));
     drop(FastExtra(e));
 
-    distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; a multiple of W is W itself
-    if (distance <= pos) {
+    if (distance > size) distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
+    if (distance > pos) {
+      // The source starts in the previous cycle of the window, at its end; that part may overlap
+      // the destination from ahead, and a forward copy (memmove) is right for it then.
+      const uint32_t back = distance - pos;
+      const uint32_t head = back < length ? back : length;
+      BYTE* dst = out + pos;
+      const BYTE* src = out + size - back;
+      if (head < 8) CopyShort(dst, src, head);
+      else if (src >= dst + head) CopyBlocks(dst, src, head);
+      else std::memmove(dst, src, head);
+      pos += head;
+      length -= head;
+    }
+    if (length > 0) {
       CopyForward(out + pos, distance, length);
       pos += length;
-    } else {
-      windowPos = pos;
-      CopyMatchInWindow(length, distance);
-      pos = windowPos;
     }
   }
   bitBuffer = bits;
