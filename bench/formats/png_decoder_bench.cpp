@@ -1,0 +1,213 @@
+// The inflate decoder against zlib's inflate on the same streams, and the whole PNG decode to the
+// work file (pass file and work file included) against libpng's decode of the same file to
+// memory. Two grey images, made here from the Voyager frame: 800 x 800 as it is, and
+// 4000 x 4000 tiled from it with noise added. Goals: inflate at most 0.8 x zlib's time, PNG
+// decode at most 1.0 x libpng's.
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formats/inflate.h"
+#include "formats/pngproc.h"
+#include "shell/taveno_configuration.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Image {
+  std::string path;   // the PNG file
+  Bytes zlibStream;   // its IDAT data
+  size_t rawBytes = 0;  // filtered rows: what the stream inflates to
+};
+
+class Fixture {
+ public:
+  static Fixture& Get() {
+    static Fixture f;
+    return f;
+  }
+  const Image& image(int which) const { return which == 0 ? small_ : large_; }
+
+ private:
+  Fixture() {
+    char pattern[] = "/tmp/taveno-png-bench-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    static char program[] = "/usr/bin/taveno";
+    pTavenoConfiguration = new TavenoConfiguration(program);
+    pTavenoConfiguration->SetTempWorkFileLocation(dir_.c_str());
+
+    std::ifstream in(std::string(TAVENO_DATA_DIR) + "/voyager/c4369805.raw", std::ios::binary);
+    Bytes frame((std::istreambuf_iterator<char>(in)), {});
+    if (frame.size() != 800u * 800u) std::abort();
+    small_ = Make("small.png", 800, 800, frame);
+
+    Bytes big(size_t{4000} * 4000);
+    std::mt19937 rng(4369805);
+    for (size_t y = 0; y < 4000; y++)
+      for (size_t x = 0; x < 4000; x++) {
+        int v = frame[(y % 800) * 800 + (x % 800)] + static_cast<int>(rng() % 9) - 4;
+        big[y * 4000 + x] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+      }
+    large_ = Make("large.png", 4000, 4000, big);
+  }
+  ~Fixture() { std::filesystem::remove_all(dir_); }
+
+  Image Make(const char* name, uint32_t width, uint32_t height, const Bytes& pixels) {
+    Image img;
+    img.path = dir_ + "/" + name;
+    img.rawBytes = size_t{height} * (width + 1);
+    FILE* f = std::fopen(img.path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) std::abort();
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < height; y++) png_write_row(png, pixels.data() + size_t{y} * width);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+
+    std::ifstream pin(img.path, std::ios::binary);
+    Bytes file((std::istreambuf_iterator<char>(pin)), {});
+    for (size_t p = 8; p + 12 <= file.size();) {
+      uint32_t len = (uint32_t{file[p]} << 24) | (uint32_t{file[p + 1]} << 16) | (uint32_t{file[p + 2]} << 8) | file[p + 3];
+      if (std::memcmp(&file[p + 4], "IDAT", 4) == 0)
+        img.zlibStream.insert(img.zlibStream.end(), file.begin() + p + 8, file.begin() + p + 8 + len);
+      p += 12 + len;
+    }
+    return img;
+  }
+
+  std::string dir_;
+  Image small_, large_;
+};
+
+// Feeds the stream in 8192-byte pieces, as the PNG decoder's chunk buffer does; output is dropped.
+class BenchHooks : public InflateHooks {
+ public:
+  BenchHooks(const Bytes& stream, InflateInput& input) : stream_(stream), input_(input) {
+    at_ = std::min<size_t>(8192, stream_.size() - 2);
+    input_.next = stream_.data() + 2;  // after the zlib header
+    input_.count = at_;
+    at_ += 2;
+  }
+  int NextCompressedByte() override {
+    if (at_ >= stream_.size()) return -10;
+    size_t n = std::min<size_t>(8192, stream_.size() - at_);
+    input_.next = stream_.data() + at_ + 1;
+    input_.count = n - 1;
+    at_ += n;
+    return stream_[at_ - n];
+  }
+  int FlushInflateWindow(size_t count) override {
+    flushed += count;
+    return 0;
+  }
+  size_t flushed = 0;
+
+ private:
+  const Bytes& stream_;
+  InflateInput& input_;
+  size_t at_ = 0;
+};
+
+template <class Decoder>
+void BM_InflateOurs(benchmark::State& state) {
+  const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
+  std::vector<BYTE> window(32768);
+  for (auto _ : state) {
+    InflateInput input;
+    BenchHooks hooks(img.zlibStream, input);
+    Decoder decoder(hooks, input);
+    if (decoder.InflateStream(window.data(), window.size()) != 0 || hooks.flushed != img.rawBytes)
+      state.SkipWithError("inflate failed");
+    benchmark::DoNotOptimize(window.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
+}
+
+void BM_InflateZlib(benchmark::State& state) {
+  const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
+  std::vector<BYTE> out(32768);
+  for (auto _ : state) {
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = const_cast<Bytef*>(img.zlibStream.data());
+    z.avail_in = static_cast<uInt>(img.zlibStream.size());
+    size_t total = 0;
+    int rc;
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      rc = inflate(&z, Z_NO_FLUSH);
+      total += out.size() - z.avail_out;
+    } while (rc == Z_OK);
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END || total != img.rawBytes) state.SkipWithError("zlib failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
+}
+
+void BM_DecodePngOurs(benchmark::State& state) {
+  const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    FILE* f = std::fopen(img.path.c_str(), "rb");
+    IMG_INFO info{};
+    PNGFileProcessor processor(nullptr, &info);
+    if (processor.DecodePNGFile(f) != 0) state.SkipWithError("decode failed");
+    std::fclose(f);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
+}
+
+void BM_DecodePngLibpng(benchmark::State& state) {
+  const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    FILE* f = std::fopen(img.path.c_str(), "rb");
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Bytes pixels;
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+      state.SkipWithError("libpng failed");
+      break;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    const uint32_t height = png_get_image_height(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    pixels.resize(rowBytes * height);
+    rows.resize(height);
+    for (uint32_t y = 0; y < height; y++) rows[y] = pixels.data() + y * rowBytes;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
+}
+
+// Argument 0: 800 x 800; 1: 4000 x 4000 with noise.
+BENCHMARK(BM_InflateOurs<FastInflateDecoder>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateOurs<InflateDecoder>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePngOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePngLibpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,584 @@
+// Code tables of the inflate decoders: the constants RFC 1951 fixes, the table builder of the
+// readable decoder, and the single-lookup tables the fast decoder derives from it.
+//
+// The builder is constexpr so that the fixed codes of block type 1 are compile-time data: the
+// decoders run on slot threads at once and share nothing that is built at run time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <memory>
+#include <new>
+
+namespace inflate_tables {
+
+// ---------------------------------------------------------------------------------------------
+// Format maxima (RFC 1951 section 3.2.7): HLIT + 257 <= 288 literal/length codes, HDIST + 1 <= 32
+// distance codes, HCLEN + 4 <= 19 code-length codes, code lengths of at most 15 bits.
+inline constexpr unsigned kMaxLiteralCodes = 288;
+inline constexpr unsigned kMaxDistanceCodes = 32;
+inline constexpr unsigned kCodeLengthCodes = 19;
+inline constexpr unsigned kMaxCodeLengths = kMaxLiteralCodes + kMaxDistanceCodes;  // 320
+inline constexpr unsigned kMaxCodeBits = 15;
+// Lengths are counted up to 16 so that the count array has a slot past the longest code.
+inline constexpr unsigned kCountedBits = 16;
+
+// First-level widths of the readable decoder.
+inline constexpr int kLiteralWidth = 9;
+inline constexpr int kDistanceWidth = 6;
+inline constexpr int kFixedLiteralWidth = 7;
+inline constexpr int kFixedDistanceWidth = 5;
+inline constexpr int kCodeLengthWidth = 7;
+
+// Entry operations.
+inline constexpr uint8_t OP_LITERAL = 16;
+inline constexpr uint8_t OP_END_OF_BLOCK = 15;
+inline constexpr uint8_t OP_INVALID = 99;
+// 0..14: extra bits of a length or distance; 17 and above (but not 99): a sub-table of
+// (operation - 16) bits follows.
+
+// RFC 1951 section 3.2.5, literal/length codes 257..285: base lengths and extra bits. Codes 286
+// and 287 take part in the fixed code but never occur in valid data: operation 99.
+inline constexpr uint16_t kLengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,
+                                             17, 19, 23, 27, 31, 35, 43, 51, 59,  67,  83,
+                                             99, 115, 131, 163, 195, 227, 258, 0, 0};
+inline constexpr uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,  2,
+                                             3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
+// RFC 1951 section 3.2.5, distance codes 0..29: base distances and extra bits. HDIST can declare
+// 32 codes, so codes 30 and 31 have entries too (operation 99): they fail only when used.
+inline constexpr uint16_t kDistanceBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,
+                                               17,   25,   33,   49,   65,   97,    129,   193,
+                                               257,  385,  513,  769,  1025, 1537,  2049,  3073,
+                                               4097, 6145, 8193, 12289, 16385, 24577, 0, 0};
+inline constexpr uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6, 6,
+                                               7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
+static_assert(sizeof(kLengthBase) / sizeof(kLengthBase[0]) == kMaxLiteralCodes - 257);
+static_assert(sizeof(kDistanceBase) / sizeof(kDistanceBase[0]) == kMaxDistanceCodes);
+
+// RFC 1951 section 3.2.7: the order in which the code-length code lengths are stored.
+inline constexpr uint8_t kCodeLengthOrder[kCodeLengthCodes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                               11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+inline constexpr uint32_t LowBits(unsigned n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1; }
+
+// ---------------------------------------------------------------------------------------------
+// The readable decoder's tables.
+
+struct CODE_TABLE_ENTRY {
+  uint8_t operation = OP_INVALID;
+  uint8_t bits = 0;    // bits of the code taken by this entry (for a link: the parent's width)
+  uint32_t value = 0;  // literal, base length or distance, or where the sub-table starts
+};
+
+// One code set: its first-level table starts at entry 0, its sub-tables follow. Released as a
+// whole (FreeHuffmanTables), so a set never leaks a block.
+class CodeTableSet {
+ public:
+  bool Allocate(uint32_t count, uint32_t& at) {
+    if (count > capacity_ - size_) {
+      // Grows rarely: the capacity is kept from block to block.
+      uint32_t capacity = std::max<uint32_t>(2 * capacity_, size_ + count);
+      CODE_TABLE_ENTRY* grown = new (std::nothrow) CODE_TABLE_ENTRY[capacity];
+      if (!grown) return false;
+      std::copy(entries_.get(), entries_.get() + size_, grown);
+      entries_.reset(grown);
+      capacity_ = capacity;
+    }
+    at = size_;
+    std::fill(entries_.get() + size_, entries_.get() + size_ + count, CODE_TABLE_ENTRY{});
+    size_ += count;
+    return true;
+  }
+  CODE_TABLE_ENTRY& operator[](uint32_t i) { return entries_[i]; }
+  const CODE_TABLE_ENTRY& operator[](uint32_t i) const { return entries_[i]; }
+  void Clear() { size_ = 0; }
+  bool Empty() const { return size_ == 0; }
+  size_t Size() const { return size_; }
+
+ private:
+  std::unique_ptr<CODE_TABLE_ENTRY[]> entries_;
+  uint32_t size_ = 0, capacity_ = 0;
+};
+
+// The same for compile-time sets (the fixed codes).
+template <uint32_t Capacity>
+struct FixedCodeTableSet {
+  CODE_TABLE_ENTRY entries[Capacity] = {};
+  uint32_t used = 0;
+  constexpr bool Allocate(uint32_t count, uint32_t& at) {
+    if (count > Capacity - used) return false;
+    at = used;
+    for (uint32_t i = 0; i < count; i++) entries[used + i] = CODE_TABLE_ENTRY{};
+    used += count;
+    return true;
+  }
+  constexpr CODE_TABLE_ENTRY& operator[](uint32_t i) { return entries[i]; }
+  constexpr const CODE_TABLE_ENTRY& operator[](uint32_t i) const { return entries[i]; }
+  constexpr void Clear() { used = 0; }
+  constexpr bool Empty() const { return used == 0; }
+};
+
+inline void FreeHuffmanTables(CodeTableSet& set) { set.Clear(); }
+
+// Builds the tables of one code set from its code lengths (each at most 15).
+//   lengths/count: the code length of each value; simpleCount: values below it are simple (below
+//   256 a literal, 256 the end of block); the others take operation and value from extra/base,
+//   indexed by value - simpleCount. width: in, the wanted first-level width; out, the one used
+//   (0 for an empty set).
+// Returns 0 complete, 1 incomplete (a set whose longest code has 1 bit counts as complete),
+// 2 over-subscribed (nothing built), 3 no memory (nothing kept).
+//
+// The first level is the wanted width raised to the shortest and lowered to the longest code
+// length. A sub-table starts with the bits its first code needs beyond its parent and is widened,
+// up to the first-level width and the longest length left, while the codes of the following
+// lengths can fill it. When the set has an end-of-block code and a sub-table would span that
+// code's length, the sub-table is cut so that the end-of-block code ends at its last bit: then
+// decoding the last code of a stream never takes bits past it. Code space that no code fills is
+// given dummy codes of the longest length, whose entries are operation 99.
+// The span of each code (what the readable decoder's lookups of it hold) is handed to `spans`
+// as spans(index, span), index < count for a value's code and count + k for the k-th dummy
+// code. With `Fill` false no table is made: only the result, the width and the spans.
+struct NoSpans {
+  constexpr void operator()(unsigned, unsigned) const {}
+};
+struct NoTables {
+  constexpr bool Allocate(uint32_t, uint32_t& at) { at = 0; return true; }
+  constexpr void Clear() {}
+};
+
+template <bool Fill = true, class Set, class Spans = NoSpans>
+constexpr int BuildHuffmanTables(const uint8_t* lengths, unsigned count, unsigned simpleCount,
+                                 const uint16_t* base, const uint8_t* extra, Set& set, int& width,
+                                 Spans spans = Spans{}) {
+  set.Clear();
+  unsigned lengthCount[kCountedBits + 1] = {};
+  for (unsigned i = 0; i < count; i++) lengthCount[lengths[i]]++;
+  if (lengthCount[0] == count) {  // no codes at all
+    width = 0;
+    return 0;
+  }
+
+  unsigned shortest = 1;
+  while (lengthCount[shortest] == 0) shortest++;
+  unsigned longest = kMaxCodeBits;
+  while (lengthCount[longest] == 0) longest--;
+  unsigned firstWidth = static_cast<unsigned>(width);
+  if (firstWidth < shortest) firstWidth = shortest;
+  if (firstWidth > longest) firstWidth = longest;
+
+  // Check the counts against the code space; the space left becomes dummy codes.
+  int left = 1 << shortest;
+  for (unsigned len = shortest; len < longest; len++, left <<= 1) {
+    left -= static_cast<int>(lengthCount[len]);
+    if (left < 0) return 2;
+  }
+  left -= static_cast<int>(lengthCount[longest]);
+  if (left < 0) return 2;
+  lengthCount[longest] += static_cast<unsigned>(left);
+
+  // Values in order of code length, then value: the canonical order of RFC 1951 section 3.2.2.
+  unsigned offset[kCountedBits + 1] = {};
+  for (unsigned len = 1; len < longest; len++) offset[len + 1] = offset[len] + lengthCount[len];
+  uint16_t sorted[kMaxCodeLengths] = {};
+  for (unsigned i = 0; i < count; i++)
+    if (lengths[i] != 0) sorted[offset[lengths[i]]++] = static_cast<uint16_t>(i);
+  const unsigned realCodes = offset[longest];
+
+  const unsigned eobLength = count > 256 ? lengths[256] : 0;
+  unsigned levelBits[kCountedBits + 1] = {};  // width of the table at each level
+  uint32_t levelTable[kCountedBits + 1] = {};  // where it starts
+  unsigned levelCode[kCountedBits + 1] = {};   // the code bits that select it, for backing up
+  int level = -1;
+  unsigned bitsBefore = 0;  // bits indexed by the levels above the current table
+  uint32_t table = 0;
+  unsigned tableSize = 0;
+  unsigned code = 0;  // the current code, bit-reversed as it appears in the stream
+  unsigned next = 0;  // index into sorted
+  unsigned dummies = 0;
+
+  for (unsigned len = shortest; len <= longest; len++) {
+    for (unsigned a = lengthCount[len]; a-- > 0;) {
+      // Make tables down to the level that holds a code of this length.
+      while (len > bitsBefore + (level < 0 ? 0 : levelBits[level])) {
+        if (level >= 0) bitsBefore += levelBits[level];
+        level++;
+        unsigned bits = firstWidth;
+        if (level > 0) {
+          unsigned limit = longest - bitsBefore;
+          if (limit > firstWidth) limit = firstWidth;
+          bits = len - bitsBefore;
+          unsigned patterns = 1u << bits;
+          if (patterns > a + 1) {  // too few codes of this length to fill the table
+            patterns -= a + 1;
+            unsigned nextLength = len;
+            while (++bits < limit) {
+              patterns <<= 1;
+              if (patterns <= lengthCount[++nextLength]) break;
+              patterns -= lengthCount[nextLength];
+            }
+          }
+          if (eobLength != 0 && bitsBefore < eobLength && bitsBefore + bits > eobLength)
+            bits = eobLength - bitsBefore;
+        }
+        tableSize = 1u << bits;
+        levelBits[level] = bits;
+        if (!set.Allocate(tableSize, table)) {
+          set.Clear();
+          return 3;
+        }
+        levelTable[level] = table;
+        if (level > 0) {
+          levelCode[level] = code;
+          if constexpr (Fill) {
+          CODE_TABLE_ENTRY link{};
+          link.operation = static_cast<uint8_t>(16 + bits);
+          link.bits = static_cast<uint8_t>(levelBits[level - 1]);
+          link.value = table;
+          unsigned index = (code & LowBits(bitsBefore)) >> (bitsBefore - levelBits[level - 1]);
+          set[levelTable[level - 1] + index] = link;
+          }
+        }
+      }
+      spans(next < realCodes ? sorted[next] : count + dummies++, bitsBefore + levelBits[level]);
+
+      CODE_TABLE_ENTRY entry{};
+      entry.bits = static_cast<uint8_t>(len - bitsBefore);
+      if (next >= realCodes) {
+        entry.operation = OP_INVALID;  // a dummy code
+      } else if (sorted[next] < simpleCount) {
+        entry.operation = sorted[next] < 256 ? OP_LITERAL : OP_END_OF_BLOCK;
+        entry.value = sorted[next++];
+      } else {
+        entry.operation = extra[sorted[next] - simpleCount];
+        entry.value = base[sorted[next] - simpleCount];
+        next++;
+      }
+      // The code's bits are reversed in the index: replicate it over every index whose low bits
+      // hold it.
+      if constexpr (Fill)
+        for (unsigned i = code >> bitsBefore; i < tableSize; i += 1u << (len - bitsBefore)) set[table + i] = entry;
+
+      // Next code of this length, counting with the bits reversed.
+      unsigned bit = 1u << (len - 1);
+      while (code & bit) {
+        code ^= bit;
+        bit >>= 1;
+      }
+      code ^= bit;
+
+      // Back up over the tables this code has finished.
+      while (level > 0 && (code & LowBits(bitsBefore)) != levelCode[level]) {
+        level--;
+        bitsBefore -= levelBits[level];
+      }
+    }
+  }
+  width = static_cast<int>(levelBits[0]);
+  return left != 0 && longest != 1 ? 1 : 0;
+}
+
+// Follows `pattern` (stream bits, first bit lowest) through a readable set: the leaf entry, the
+// code's length and the span, the bits the readable decoder holds before it can act on the
+// entry (the sum of the widths of the tables on the way). The tests check the builder's spans
+// and the fast tables against it.
+struct ReadableLookup {
+  CODE_TABLE_ENTRY entry;
+  unsigned length = 0;
+  unsigned span = 0;
+};
+
+template <class Set>
+constexpr ReadableLookup WalkHuffmanTables(const Set& set, int width, uint32_t pattern) {
+  ReadableLookup r{};
+  r.span = static_cast<unsigned>(width);
+  CODE_TABLE_ENTRY e = set[pattern & LowBits(r.span)];
+  while (e.operation > 16 && e.operation != OP_INVALID) {
+    pattern >>= e.bits;
+    r.length += e.bits;
+    unsigned sub = e.operation - 16u;
+    r.span += sub;
+    e = set[e.value + (pattern & LowBits(sub))];
+  }
+  r.entry = e;
+  r.length += e.bits;
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fixed codes of block type 1 (RFC 1951 section 3.2.6).
+
+// Sizes found by building them; Allocate fails, and the static_asserts below with it, if they
+// are too small.
+inline constexpr uint32_t kFixedLiteralEntries = 512;
+inline constexpr uint32_t kFixedDistanceEntries = 32;
+
+struct FixedCodes {
+  uint8_t literalLengths[kMaxLiteralCodes] = {};
+  uint8_t distanceLengths[30] = {};
+  FixedCodeTableSet<kFixedLiteralEntries> literal;
+  FixedCodeTableSet<kFixedDistanceEntries> distance;
+  int literalWidth = kFixedLiteralWidth;
+  int distanceWidth = kFixedDistanceWidth;
+  int literalResult = -1;
+  int distanceResult = -1;
+};
+
+constexpr FixedCodes MakeFixedCodes() {
+  FixedCodes f{};
+  for (unsigned i = 0; i < kMaxLiteralCodes; i++) f.literalLengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+  for (unsigned i = 0; i < 30; i++) f.distanceLengths[i] = 5;
+  f.literalResult = BuildHuffmanTables(f.literalLengths, kMaxLiteralCodes, 257, kLengthBase, kLengthExtra,
+                                       f.literal, f.literalWidth);
+  f.distanceResult = BuildHuffmanTables(f.distanceLengths, 30, 0, kDistanceBase, kDistanceExtra, f.distance,
+                                        f.distanceWidth);
+  return f;
+}
+
+inline constexpr FixedCodes kFixedCodes = MakeFixedCodes();
+static_assert(kFixedCodes.literalResult == 0, "the fixed literal/length code is complete");
+static_assert(kFixedCodes.distanceResult == 1, "30 distance codes do not fill 5 bits");
+static_assert(kFixedCodes.literalWidth == 7 && kFixedCodes.distanceWidth == 5);
+
+// ---------------------------------------------------------------------------------------------
+// The fast decoder's tables: one 32-bit entry per index of a first level of kFast*Bits bits,
+// longer codes through one sub-table. Each entry also carries the readable decoder's span for
+// its code, so that the fast decoder can take input bytes exactly when the readable one would.
+//
+// Entry layout: bits 0-3 code length, 4-7 span, 8-11 extra bits (sub-table bits for a link),
+// bit 12 "note the span", 13-15 kind, 16-31 value (literal, base, or where the sub-table starts).
+//
+// The span need not be noted for most entries: every lookup spans at least the first-level width
+// of its table, so the lookahead of one lookup is covered by the next one's whenever
+// span - length - extra bits <= the width of the table the next lookup uses (the distance table
+// after a length, the literal/length table after a literal or a distance). A literal's span less
+// its length is below its own table's width (sub-tables are never wider than the first level),
+// so literals never need noting. The end of a block, which no lookup of its block follows, is
+// always noted.
+inline constexpr unsigned kFastLiteralBits = 10;
+inline constexpr unsigned kFastDistanceBits = 8;
+
+enum FastKind : uint32_t { FAST_LITERAL = 0, FAST_BASE = 1, FAST_END = 2, FAST_INVALID = 3, FAST_LINK = 4 };
+inline constexpr uint32_t FAST_NOTE_SPAN = 1u << 12;
+inline constexpr uint32_t FAST_KIND_MASK = 7u << 13;
+
+// A literal keeps its span in bits 24-27 instead (its value needs 8 bits), so that its low six
+// bits are its length alone: the fast loop shifts the bit buffer by the entry itself.
+constexpr uint32_t MakeFastEntry(FastKind kind, unsigned length, unsigned span, unsigned extraBits, uint32_t value,
+                                 bool noteSpan = false) {
+  if (kind == FAST_LITERAL) return length | (value << 16) | (span << 24);
+  return length | (span << 4) | (extraBits << 8) | (noteSpan ? FAST_NOTE_SPAN : 0u) |
+         (static_cast<uint32_t>(kind) << 13) | (value << 16);
+}
+constexpr unsigned FastLength(uint32_t e) { return e & 15; }
+constexpr unsigned FastExtra(uint32_t e) { return (e >> 8) & 15; }
+constexpr FastKind FastKindOf(uint32_t e) { return static_cast<FastKind>(e >> 13 & 7); }
+constexpr bool FastIsLink(uint32_t e) { return (e & (uint32_t{FAST_LINK} << 13)) != 0; }
+constexpr bool FastIsLiteral(uint32_t e) { return (e & FAST_KIND_MASK) == 0; }
+constexpr uint32_t FastValue(uint32_t e) { return FastIsLiteral(e) ? (e >> 16) & 0xFF : e >> 16; }
+constexpr unsigned FastSpan(uint32_t e) { return FastIsLiteral(e) ? (e >> 24) & 15 : (e >> 4) & 15; }
+static_assert(FastSpan(MakeFastEntry(FAST_LITERAL, 7, 9, 0, 200)) == 9 && FastValue(MakeFastEntry(FAST_LITERAL, 7, 9, 0, 200)) == 200);
+static_assert((MakeFastEntry(FAST_LITERAL, 7, 15, 0, 255) & 63) == 7, "a literal shifts by its entry");
+
+// Capacity: the first level, plus at most one sub-table per first-level index, each of at most
+// 2^(15 - bits) entries (codes are at most 15 bits long): 2^bits + 2^15.
+constexpr uint32_t FastTableCapacity(unsigned bits) { return (1u << bits) + (1u << kMaxCodeBits); }
+static_assert(FastTableCapacity(kFastLiteralBits) - 1 <= 0xFFFF, "sub-table starts fit the value field");
+static_assert(FastTableCapacity(kFastDistanceBits) - 1 <= 0xFFFF, "sub-table starts fit the value field");
+
+constexpr uint32_t ReverseBits(uint32_t code, unsigned length) {
+  uint32_t r = 0;
+  for (unsigned i = 0; i < length; i++) r |= ((code >> i) & 1u) << (length - 1 - i);
+  return r;
+}
+
+// The spans of one code set's codes, as BuildHuffmanTables hands them out.
+template <uint32_t DummyCapacity>
+struct CodeSpans {
+  uint8_t ofValue[kMaxCodeLengths] = {};
+  uint8_t ofDummy[DummyCapacity] = {};
+  unsigned count = 0;  // values in the set
+  constexpr void Set(unsigned index, unsigned span) {
+    if (index < count) ofValue[index] = static_cast<uint8_t>(span);
+    else if (index - count < DummyCapacity) ofDummy[index - count] = static_cast<uint8_t>(span);
+  }
+};
+// An incomplete set fills its code space with dummy codes of its longest length: at most 2^15.
+using RuntimeCodeSpans = CodeSpans<1u << kMaxCodeBits>;
+
+template <class S>
+struct SpanSink {
+  S* spans;
+  constexpr void operator()(unsigned index, unsigned span) const { spans->Set(index, span); }
+};
+
+// The fast entry of a value, or of a dummy code (value < 0). `followingWidth`: the first-level
+// width of the table the lookup after a base entry uses.
+constexpr uint32_t FastEntryFor(int value, unsigned simpleCount, const uint16_t* base, const uint8_t* extra,
+                                unsigned length, unsigned span, unsigned followingWidth) {
+  if (value < 0) return MakeFastEntry(FAST_INVALID, length, span, 0, 0, true);
+  const auto v = static_cast<unsigned>(value);
+  if (v < simpleCount) {
+    if (v < 256) return MakeFastEntry(FAST_LITERAL, length, span, 0, v);
+    return MakeFastEntry(FAST_END, length, span, 0, 0, true);
+  }
+  const unsigned op = extra[v - simpleCount];
+  if (op > 14) return MakeFastEntry(FAST_INVALID, length, span, 0, 0, true);
+  const bool note = static_cast<int>(span) - static_cast<int>(length) - static_cast<int>(op) > static_cast<int>(followingWidth);
+  return MakeFastEntry(FAST_BASE, length, span, op, base[v - simpleCount], note);
+}
+
+// Builds the fast table of a code set (result 0 or 1 from BuildHuffmanTables) from its lengths
+// and spans. Returns the entries used, at most FastTableCapacity(bits), or 0 when `capacity` is
+// too small. Codes, dummy codes included, are visited in canonical order, so the codes that
+// share a first-level index are neighbours and the last of them is the longest.
+template <class S>
+constexpr uint32_t BuildFastTable(const uint8_t* lengths, unsigned count, unsigned simpleCount, const uint16_t* base,
+                                  const uint8_t* extra, const S& spans, unsigned followingWidth, unsigned bits,
+                                  uint32_t* out, uint32_t capacity) {
+  unsigned lengthCount[kCountedBits + 1] = {};
+  for (unsigned i = 0; i < count; i++) lengthCount[lengths[i]]++;
+  unsigned longest = kMaxCodeBits;
+  while (longest > 0 && lengthCount[longest] == 0) longest--;
+  const uint32_t mainSize = 1u << bits;
+  if (longest == 0 || capacity < mainSize) return 0;
+
+  // First canonical code of each length (RFC 1951 section 3.2.2).
+  uint32_t nextCode[kCountedBits + 1] = {};
+  uint32_t c = 0;
+  for (unsigned len = 1; len <= longest; len++) {
+    c = (c + (len > 1 ? lengthCount[len - 1] : 0)) << 1;
+    nextCode[len] = c;
+  }
+  // Values in canonical order; runStart[len] is where the codes of that length begin.
+  unsigned runStart[kCountedBits + 2] = {};
+  for (unsigned len = 1; len <= longest; len++) runStart[len + 1] = runStart[len] + lengthCount[len];
+  unsigned fill[kCountedBits + 2] = {};
+  for (unsigned len = 0; len <= longest + 1; len++) fill[len] = runStart[len];
+  uint16_t sorted[kMaxCodeLengths] = {};
+  for (unsigned i = 0; i < count; i++)
+    if (lengths[i] != 0) sorted[fill[lengths[i]]++] = static_cast<uint16_t>(i);
+  const unsigned realCodes = runStart[longest + 1];
+  const uint32_t dummyStart = nextCode[longest] + lengthCount[longest];
+  const uint32_t totalCodes = realCodes + ((1u << longest) - dummyStart);
+
+  // Code i in canonical order: its code bits, length and fast entry.
+  auto codeAt = [&](uint32_t i, unsigned& length) -> uint32_t {
+    if (i < realCodes) {
+      length = lengths[sorted[i]];
+      return nextCode[length] + (i - runStart[length]);  // a length's codes are consecutive
+    }
+    length = longest;
+    return dummyStart + (i - realCodes);
+  };
+  auto entryAt = [&](uint32_t i, unsigned length) -> uint32_t {
+    if (i < realCodes)
+      return FastEntryFor(sorted[i], simpleCount, base, extra, length, spans.ofValue[sorted[i]], followingWidth);
+    return FastEntryFor(-1, simpleCount, base, extra, length, spans.ofDummy[i - realCodes], followingWidth);
+  };
+
+  uint32_t used = mainSize;
+  uint32_t i = 0;
+  while (i < totalCodes) {
+    unsigned length = 0;
+    uint32_t code = codeAt(i, length);
+    uint32_t reversed = ReverseBits(code, length);
+    if (length <= bits) {
+      const uint32_t entry = entryAt(i, length);
+      for (uint32_t at = reversed; at < mainSize; at += 1u << length) out[at] = entry;
+      i++;
+      continue;
+    }
+    // A group of codes longer than the first level that share its index.
+    const uint32_t prefix = code >> (length - bits);
+    uint32_t last = i;
+    unsigned lastLength = length;
+    for (uint32_t j = i + 1; j < totalCodes; j++) {
+      unsigned l = 0;
+      uint32_t cj = codeAt(j, l);
+      if (l <= bits || (cj >> (l - bits)) != prefix) break;
+      last = j;
+      lastLength = l;
+    }
+    const unsigned subBits = lastLength - bits;
+    const uint32_t subTable = used;
+    if (capacity - used < (1u << subBits)) return 0;
+    used += 1u << subBits;
+    out[reversed & LowBits(bits)] = MakeFastEntry(FAST_LINK, 0, 0, subBits, subTable);
+    for (; i <= last; i++) {
+      uint32_t cj = codeAt(i, length);
+      uint32_t rj = ReverseBits(cj, length);
+      const uint32_t entry = entryAt(i, length);
+      for (uint32_t at = rj >> bits; at < (1u << subBits); at += 1u << (length - bits)) out[subTable + at] = entry;
+    }
+  }
+  return used;
+}
+
+// Literal pairs: a copy of a literal/length table's first level in which a literal whose code
+// leaves room for a second literal's code within the index bits holds both: bits 0-3 the two
+// lengths together, bit 6 set, bits 16-23 the first literal, 24-31 the second. Every other entry
+// is the table's own (links still lead into the table).
+inline constexpr uint32_t FAST_PAIR = 1u << 6;
+
+constexpr void BuildLiteralPairs(const uint32_t* table, uint32_t* pairs) {
+  constexpr uint32_t size = 1u << kFastLiteralBits;
+  for (uint32_t i = 0; i < size; i++) {
+    const uint32_t first = table[i];
+    pairs[i] = first;
+    if (!FastIsLiteral(first) || FastIsLink(first)) continue;
+    const unsigned length = FastLength(first);
+    // The index bits above the first code select the second; it counts only when its code lies
+    // within them.
+    const uint32_t second = table[i >> length];
+    if (!FastIsLiteral(second) || FastIsLink(second) || length + FastLength(second) > kFastLiteralBits) continue;
+    pairs[i] = (length + FastLength(second)) | FAST_PAIR | (FastValue(first) << 16) | (FastValue(second) << 24);
+  }
+}
+
+// The fixed codes' fast tables: every fixed code fits the first level, so no sub-table.
+template <unsigned Bits>
+struct FixedFastTable {
+  uint32_t entries[1u << Bits] = {};
+  uint32_t used = 0;
+};
+
+constexpr FixedFastTable<kFastLiteralBits> MakeFixedFastLiteral() {
+  FixedFastTable<kFastLiteralBits> t{};
+  CodeSpans<2> spans{};
+  spans.count = kMaxLiteralCodes;
+  NoTables none{};
+  int width = kFixedLiteralWidth;
+  BuildHuffmanTables<false>(kFixedCodes.literalLengths, kMaxLiteralCodes, 257, kLengthBase, kLengthExtra, none, width,
+                            SpanSink<CodeSpans<2>>{&spans});
+  t.used = BuildFastTable(kFixedCodes.literalLengths, kMaxLiteralCodes, 257, kLengthBase, kLengthExtra, spans,
+                          kFixedCodes.distanceWidth, kFastLiteralBits, t.entries, 1u << kFastLiteralBits);
+  return t;
+}
+
+constexpr FixedFastTable<kFastDistanceBits> MakeFixedFastDistance() {
+  FixedFastTable<kFastDistanceBits> t{};
+  CodeSpans<2> spans{};
+  spans.count = 30;
+  NoTables none{};
+  int width = kFixedDistanceWidth;
+  BuildHuffmanTables<false>(kFixedCodes.distanceLengths, 30, 0, kDistanceBase, kDistanceExtra, none, width,
+                            SpanSink<CodeSpans<2>>{&spans});
+  t.used = BuildFastTable(kFixedCodes.distanceLengths, 30, 0, kDistanceBase, kDistanceExtra, spans,
+                          kFixedCodes.literalWidth, kFastDistanceBits, t.entries, 1u << kFastDistanceBits);
+  return t;
+}
+
+inline constexpr FixedFastTable<kFastLiteralBits> kFixedFastLiteral = MakeFixedFastLiteral();
+constexpr FixedFastTable<kFastLiteralBits> MakeFixedLiteralPairs() {
+  FixedFastTable<kFastLiteralBits> t{};
+  BuildLiteralPairs(kFixedFastLiteral.entries, t.entries);
+  t.used = 1u << kFastLiteralBits;
+  return t;
+}
+inline constexpr FixedFastTable<kFastLiteralBits> kFixedLiteralPairs = MakeFixedLiteralPairs();
+inline constexpr FixedFastTable<kFastDistanceBits> kFixedFastDistance = MakeFixedFastDistance();
+static_assert(kFixedFastLiteral.used == 1u << kFastLiteralBits);
+static_assert(kFixedFastDistance.used == 1u << kFastDistanceBits);
+
+}  // namespace inflate_tables

@@ -1,0 +1,722 @@
+// The PNG decoder: the chunk loop and the chunk handlers, the chunk stream with its CRC, the rows
+// of the image data (unfiltering, bit-depth expansion, Adam7 passes), the pass files and the work
+// file. zlib streams and text chunks are in zchunks.cpp.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "formats/crc32_1.h"
+#include "formats/png_decoder.h"
+#include "platform/fs/file.h"
+#include "platform/fs/path.h"
+#include "shell/taveno_configuration.h"
+
+namespace {
+
+constexpr const char kUnit[] = "pngfiles";
+constexpr BYTE kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+// Adam7 (PNG specification, section 8.2): the passes' first rows and columns and their steps.
+constexpr int kPassFirstRow[PNG_PASSES] = {0, 0, 4, 0, 2, 0, 1};
+constexpr int kPassFirstColumn[PNG_PASSES] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassRowStep[PNG_PASSES] = {8, 8, 8, 4, 4, 2, 2};
+constexpr int kPassColumnStep[PNG_PASSES] = {8, 8, 4, 4, 2, 2, 1};
+// The pass (0-6) of each pixel, by row and column modulo 8.
+constexpr int kAdam7Pass[8][8] = {
+    {0, 5, 3, 5, 1, 5, 3, 5}, {6, 6, 6, 6, 6, 6, 6, 6}, {4, 5, 4, 5, 4, 5, 4, 5}, {6, 6, 6, 6, 6, 6, 6, 6},
+    {2, 5, 3, 5, 2, 5, 3, 5}, {6, 6, 6, 6, 6, 6, 6, 6}, {4, 5, 4, 5, 4, 5, 4, 5}, {6, 6, 6, 6, 6, 6, 6, 6},
+};
+
+constexpr uint32_t IHDR = ChunkType("IHDR"), PLTE = ChunkType("PLTE"), IDAT = ChunkType("IDAT"),
+                   IEND = ChunkType("IEND"), gAMA = ChunkType("gAMA"), cHRM = ChunkType("cHRM"),
+                   pHYs = ChunkType("pHYs"), oFFs = ChunkType("oFFs"), sCAL = ChunkType("sCAL"),
+                   tRNS = ChunkType("tRNS"), tEXt = ChunkType("tEXt"), zTXt = ChunkType("zTXt"),
+                   sBIT = ChunkType("sBIT"), bKGD = ChunkType("bKGD"), hIST = ChunkType("hIST"),
+                   tIME = ChunkType("tIME");
+
+bool IsLetter(BYTE b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+// Writes a whole buffer; false on a short write.
+bool WriteAll(FILE* f, const void* data, size_t count) { return count == 0 || std::fwrite(data, 1, count, f) == count; }
+
+// A close whose failure means data never reached the disk.
+bool CloseChecked(FILE*& f) {
+  if (!f) return true;
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  ok = std::fclose(f) == 0 && ok;
+  f = nullptr;
+  return ok;
+}
+
+}  // namespace
+
+void ReportWarning(const char* text) {
+  char line[160];
+  int n = std::snprintf(line, sizeof line, "WARNING: %s.\n", text);
+  if (n > 0) std::fwrite(line, 1, static_cast<size_t>(n), stderr);
+  std::fflush(stderr);
+}
+
+void ReportAssertionFailure(const char* unit, int line) {
+  char text[160];
+  int n = std::snprintf(text, sizeof text, "ASSERTION FAILURE: Line %d of file \"%s\".\n", line, unit);
+  if (n > 0) std::fwrite(text, 1, static_cast<size_t>(n), stderr);
+  std::fflush(stderr);
+}
+
+PNGFileProcessor::Decoder::Decoder(PNGFileProcessor& owner)
+    : processor(owner),
+      info(*owner.pImgInfo),
+      chunkBuffer(PNG_CHUNK_BUFFER_SIZE + 1),
+      inflater(std::make_unique<FastInflateDecoder>(*this, input)) {}
+
+PNGFileProcessor::Decoder::~Decoder() {
+  ClosePassFiles();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decode.
+
+LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
+  PNG_CHECK(pImgInfo != nullptr && file != nullptr, "pngproc");
+  if (!pImgInfo || !file) return PNG_BAD_FORMAT;
+  std::memset(pImgInfo, 0, sizeof(IMG_INFO));
+  pDecoder.reset();
+  try {
+    pDecoder = std::make_unique<Decoder>(*this);
+  } catch (const std::bad_alloc&) {
+    return PNG_NO_MEMORY;
+  }
+  Decoder& d = *pDecoder;
+  d.file = file;
+
+  if (!pTavenoConfiguration) {
+    ReportAssertionFailure("pngproc", __LINE__);
+    return PNG_OUTPUT_FAILED;
+  }
+  d.workDirectory = pTavenoConfiguration->TempWorkFileLocationOf().str();
+  d.workFileName = pl::path::Join(d.workDirectory, "tempimag");
+  d.textFileName = pl::path::Join(d.workDirectory, "temptext");
+  for (int n = 0; n < PNG_PASSES; n++) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pngpass%d.tmp", n);
+    d.passFileNames[n] = pl::path::Join(d.workDirectory, name);
+  }
+  pImgInfo->pszTextFileName = d.textFileName.data();
+  // A text file left by an earlier load (a crash, a kill) must not lend this image its notes,
+  // label, boxes or signature: every decode starts without one.
+  pl::fs::Remove(d.textFileName);
+
+  const LONG rc = ReadChunks();
+  // What the record points to stays; the buffers of the decode go.
+  d.chunkBuffer = {};
+  d.window.reset();
+  d.inflater.reset();
+  return rc;
+}
+
+// Steps 2 to 4 of a decode: the signature, the chunk loop, and the checks at IEND.
+LONG PNGFileProcessor::ReadChunks() {
+  Decoder& d = *pDecoder;
+  FILE* file = d.file;
+  BYTE signature[8];
+  if (std::fread(signature, 1, 8, file) != 8 || std::memcmp(signature, kSignature, 8) != 0) return PNG_BAD_FORMAT;
+
+  for (;;) {
+    if (d.pendingHeader) {
+      d.pendingHeader = false;
+    } else if (LONG rc = d.ReadChunkHeader()) {
+      return rc;
+    }
+    const bool first = !d.firstChunkSeen;
+    d.firstChunkSeen = true;
+    if (first && d.chunkType != IHDR) {
+      ReportWarning(WARNING_RECOVERABLE);
+      // Nothing can be decoded without a header: image data before it is refused.
+      if (d.chunkType == IDAT) return PNG_BAD_FORMAT;
+    }
+    if (LONG rc = ProcessChunk()) return rc;
+    if (d.deferredFailure) return d.deferredFailure;
+    if (d.pendingHeader) continue;  // the zlib trailer read ran into the next chunk
+    if (d.chunkLeft > 0) {
+      ReportWarning(WARNING_EXTRA_BYTES);
+      if (LONG rc = SkipChunkData()) return rc;
+    }
+    if (LONG rc = d.CheckChunkCRC()) return rc;
+    if (d.chunkType == IEND) break;
+  }
+
+  if (!d.imageDataSeen) return PNG_NO_IMAGE_DATA;
+  if (LONG rc = CheckImageConsistency(pImgInfo)) return rc;
+  if (std::fgetc(file) != EOF) ReportWarning(WARNING_EXTRA_BYTES);
+  return PNG_OK;
+}
+
+LONG PNGFileProcessor::CheckImageConsistency(IMG_INFO* info) {
+  if (!info || info->lWidth == 0 || info->lHeight == 0 || info->lChannels < 1 || info->lChannels > 4 ||
+      (info->lPaletteFlag && (info->lPaletteEntries < 1 || info->lPaletteEntries > 256)) || !info->pszWorkFileName)
+    return PNG_INCONSISTENT;
+  return PNG_OK;
+}
+
+LONG PNGFileProcessor::ProcessChunk() {
+  Decoder& d = *pDecoder;
+  switch (d.chunkType) {
+    case IHDR: return ReadHeaderChunk();
+    case PLTE: return pImgInfo->lPaletteFlag ? ReadPaletteChunk() : SkipChunkData();
+    case IDAT: return d.ReadImageData();
+    case IEND: return PNG_OK;
+    case gAMA: return ReadGammaChunk();
+    case cHRM: return ReadChromaticityChunk();
+    case pHYs: return ReadPhysicalSizeChunk();
+    case oFFs: return ReadOffsetChunk();
+    case sCAL: return ReadScaleChunk();
+    case tRNS: return ReadTransparencyChunk();
+    case tEXt:
+    case zTXt: return d.ReadTextChunk();
+    case sBIT: return d.CopyChunkToTextFile(0);
+    case bKGD:
+    case hIST:
+    case tIME: return SkipChunkData();
+    default:
+      // Bit 5 of the fourth type byte: safe to copy.
+      return (d.chunkType & 0x20) ? d.CopyChunkToTextFile(0) : SkipChunkData();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chunk handlers.
+
+LONG PNGFileProcessor::ReadHeaderChunk() {
+  Decoder& d = *pDecoder;
+  IMG_INFO& info = *pImgInfo;
+  // One header: a second one would change the row layout under rows already decoded.
+  if (d.headerSeen || d.chunkLength <= 12) return PNG_BAD_FORMAT;
+  if (LONG rc = d.ReadExactly(13)) return rc;
+  const BYTE* p = d.chunkBuffer.data();
+  const uint32_t width = BigEndian32(p), height = BigEndian32(p + 4);
+  const BYTE depth = p[8], colorType = p[9], compression = p[10], filter = p[11], interlace = p[12];
+  if (compression != 0 || filter != 0 || interlace > 1) return PNG_BAD_FORMAT;
+  // Sizes are checked before anything is allocated: 0 or above 2^31 - 1 per the PNG
+  // specification, and at most PNG_MAX_IMAGE_SAMPLES samples.
+  if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return PNG_BAD_FORMAT;
+
+  const bool palette = colorType & 1, color = colorType & 2, alpha = colorType & 4;
+  const int channels = (color && !palette ? 3 : 1) + (alpha ? 1 : 0);
+  if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return PNG_BAD_FORMAT;
+  if (depth < 8 && (colorType == 2 || colorType == 4 || colorType == 6)) return PNG_BAD_FORMAT;
+  // Palette and alpha (types 5 and 7) carry two channels; below depth 8 the rows could not hold
+  // them.
+  if (depth < 8 && palette && alpha) return PNG_BAD_FORMAT;
+  if ((palette && alpha) || (palette && depth > 8)) ReportWarning(WARNING_RECOVERABLE);
+  // Both below 2^31, so the pixel count fits; the channels divide the bound rather than
+  // multiply a count that could leave int64_t.
+  const int64_t pixels = int64_t{width} * int64_t{height};
+  if (pixels > PNG_MAX_IMAGE_SAMPLES / channels) return PNG_BAD_FORMAT;
+
+  info.lWidth = static_cast<LONG>(width);
+  info.lHeight = static_cast<LONG>(height);
+  info.lBitDepth = depth;
+  info.lPaletteFlag = palette;
+  info.lColor = color;
+  info.lAlpha = alpha;
+  info.lChannels = channels;
+  info.lInterlace = interlace;
+  d.headerSeen = true;
+  return PNG_OK;
+}
+
+LONG PNGFileProcessor::ReadPaletteChunk() {
+  Decoder& d = *pDecoder;
+  IMG_INFO& info = *pImgInfo;
+  if (!info.lColor) ReportWarning(WARNING_GREY_PALETTE);
+  if (info.lPaletteEntries > 0) {
+    ReportWarning(WARNING_SECOND_PALETTE);
+    return SkipChunkData();
+  }
+  const uint32_t entries = std::min<uint32_t>(d.chunkLength / 3, 256);
+  if (entries == 0) return PNG_BAD_FORMAT;
+  if (LONG rc = d.ReadExactly(entries * 3)) return rc;
+  std::memcpy(info.bPalette, d.chunkBuffer.data(), entries * 3);
+  info.lPaletteEntries = static_cast<LONG>(entries);
+  return PNG_OK;
+}
+
+LONG PNGFileProcessor::ReadGammaChunk() {
+  Decoder& d = *pDecoder;
+  if (pImgInfo->lPaletteEntries > 0) ReportWarning(WARNING_LATE_GAMMA);
+  if (d.chunkLength < 4) return PNG_BAD_FORMAT;
+  if (LONG rc = d.ReadExactly(4)) return rc;
+  pImgInfo->dGamma = BigEndian32(d.chunkBuffer.data()) / 100000.0;
+  return PNG_OK;
+}
+
+LONG PNGFileProcessor::ReadChromaticityChunk() {
+  Decoder& d = *pDecoder;
+  if (d.chunkLength < 32) return PNG_BAD_FORMAT;
+  if (LONG rc = d.ReadExactly(32)) return rc;
+  for (int i = 0; i < 8; i++) pImgInfo->lChromaticities[i] = static_cast<LONG>(BigEndian32(d.chunkBuffer.data() + 4 * i));
+  return PNG_OK;
+}
+
+LONG PNGFileProcessor::ReadPhysicalSizeChunk() {
+  Decoder& d = *pDecoder;
+  if (d.chunkLength < 9) return PNG_BAD_FORMAT;
+  if (LONG rc = d.ReadExactly(9)) return rc;
+  const BYTE* p = d.chunkBuffer.data();
+  pImgInfo->lPixelsPerUnitX = static_cast<LONG>(BigEndian32(p));
+  pImgInfo->lPixelsPerUnitY = static_cast<LONG>(BigEndian32(p + 4));
+  pImgInfo->lPhysicalUnit = p[8];
+  if (p[8] > 1) ReportWarning(WARNING_UNKNOWN_VALUE);
+  return PNG_OK;
+}
+
+LONG PNGFileProcessor::ReadOffsetChunk() {
+  Decoder& d = *pDecoder;
+  if (d.chunkLength < 9) return PNG_BAD_FORMAT;
+  if (LONG rc = d.ReadExactly(9)) return rc;
+  const BYTE* p = d.chunkBuffer.data();
+  pImgInfo->lOffsetX = static_cast<LONG>(BigEndian32(p));
+  pImgInfo->lOffsetY = static_cast<LONG>(BigEndian32(p + 4));
+  pImgInfo->lOffsetUnit = p[8];
+  if (p[8] > 1) ReportWarning(WARNING_UNKNOWN_VALUE);
+  return PNG_OK;
+}
+
+// sCAL: a unit byte, then the x and y scales as decimal texts, each ended by a zero byte (the
+// last by the chunk's end).
+LONG PNGFileProcessor::ReadScaleChunk() {
+  Decoder& d = *pDecoder;
+  size_t n = d.ReadChunkData(PNG_CHUNK_BUFFER_SIZE);
+  if (n < std::min<size_t>(d.chunkLength, PNG_CHUNK_BUFFER_SIZE)) return PNG_READ_FAILED;
+  if (n == PNG_CHUNK_BUFFER_SIZE) {
+    n--;
+    ReportWarning(WARNING_RECOVERABLE);
+  }
+  char* text = reinterpret_cast<char*>(d.chunkBuffer.data());
+  text[n] = '\0';
+  const BYTE unit = n > 0 ? static_cast<BYTE>(text[0]) : 0;
+  pImgInfo->lScaleUnit = unit;
+  if (unit == 0 || unit > 2) ReportWarning(WARNING_UNKNOWN_VALUE);
+  if (n > 1) {
+    pImgInfo->dScaleX = std::strtod(text + 1, nullptr);
+    const size_t xEnd = 1 + std::strlen(text + 1);
+    pImgInfo->dScaleY = xEnd < n ? std::strtod(text + xEnd + 1, nullptr) : 0.0;
+  }
+  return PNG_OK;
+}
+
+LONG PNGFileProcessor::ReadTransparencyChunk() {
+  Decoder& d = *pDecoder;
+  IMG_INFO& info = *pImgInfo;
+  if (info.lTransparencySeen) ReportWarning(WARNING_SECOND_TRANSPARENCY);
+  info.lTransparencySeen = 1;
+  if (info.lPaletteFlag) {
+    if (info.lPaletteEntries == 0) ReportWarning(WARNING_EARLY_TRANSPARENCY);
+    const size_t n = std::min<size_t>(d.chunkLength, 256);
+    if (LONG rc = d.ReadExactly(n)) return rc;
+    std::memcpy(info.bPaletteAlpha, d.chunkBuffer.data(), n);
+    for (size_t i = n; i < static_cast<size_t>(info.lPaletteEntries); i++) info.bPaletteAlpha[i] = 255;
+    return PNG_OK;
+  }
+  if (info.lColor) {
+    if (d.chunkLength < 6) return PNG_BAD_FORMAT;
+    if (LONG rc = d.ReadExactly(6)) return rc;
+    for (int i = 0; i < 3; i++) info.usTransparentSample[i] = BigEndian16(d.chunkBuffer.data() + 2 * i);
+    return PNG_OK;
+  }
+  if (d.chunkLength < 2) return PNG_BAD_FORMAT;
+  if (LONG rc = d.ReadExactly(2)) return rc;
+  info.usTransparentSample[0] = BigEndian16(d.chunkBuffer.data());
+  return PNG_OK;
+}
+
+LONG PNGFileProcessor::SkipChunkData() {
+  Decoder& d = *pDecoder;
+  while (d.chunkLeft > 0)
+    if (d.ReadChunkData(PNG_CHUNK_BUFFER_SIZE) == 0) return PNG_READ_FAILED;
+  d.input = {};
+  return PNG_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chunk stream.
+
+LONG PNGFileProcessor::Decoder::ReadChunkHeader() {
+  BYTE header[8];
+  if (std::fread(header, 1, 8, file) != 8) return PNG_READ_FAILED;
+  chunkLength = BigEndian32(header);
+  if (chunkLength & 0x80000000u) ReportWarning(WARNING_RECOVERABLE);
+  for (int i = 4; i < 8; i++)
+    if (!IsLetter(header[i])) return PNG_BAD_FORMAT;
+  chunkType = BigEndian32(header + 4);
+  chunkLeft = chunkLength;
+  chunkCRC = UpdateCRC32(CRC32_INITIAL, header + 4, 4);
+  input = {};
+  return PNG_OK;
+}
+
+// Reads up to `wanted` (at most a buffer) of the current chunk's data into the chunk buffer.
+size_t PNGFileProcessor::Decoder::ReadChunkData(size_t wanted) {
+  size_t n = std::min({wanted, PNG_CHUNK_BUFFER_SIZE, static_cast<size_t>(chunkLeft)});
+  if (n == 0) return 0;
+  n = std::fread(chunkBuffer.data(), 1, n, file);
+  chunkCRC = UpdateCRC32(chunkCRC, chunkBuffer.data(), n);
+  chunkLeft -= static_cast<uint32_t>(n);
+  return n;
+}
+
+LONG PNGFileProcessor::Decoder::ReadExactly(size_t count) {
+  PNG_CHECK(count <= PNG_CHUNK_BUFFER_SIZE, kUnit);
+  return ReadChunkData(count) == count ? PNG_OK : PNG_READ_FAILED;
+}
+
+LONG PNGFileProcessor::Decoder::CheckChunkCRC() {
+  BYTE stored[4];
+  if (std::fread(stored, 1, 4, file) != 4) return PNG_READ_FAILED;
+  if (BigEndian32(stored) != (chunkCRC ^ 0xFFFFFFFFu)) ReportWarning(WARNING_CRC);
+  return PNG_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Image data.
+
+// Bytes of one row of a pass whose first column is `firstColumn` and step `step`.
+size_t PNGFileProcessor::Decoder::PassRowBytes(int64_t firstColumn, int64_t step) const {
+  if (firstColumn >= info.lWidth) return 0;
+  const int64_t n = (info.lWidth - firstColumn - 1) / step;
+  if (info.lBitDepth >= 8) return static_cast<size_t>((n + 1) * info.lChannels * info.lBitDepth / 8);
+  return static_cast<size_t>(n * info.lBitDepth / 8 + 1);
+}
+
+LONG PNGFileProcessor::Decoder::ReadImageData() {
+  PNG_CHECK(chunkType == ChunkType("IDAT"), kUnit);
+  if (!headerSeen) return PNG_BAD_FORMAT;
+  if (info.lPaletteFlag && info.lPaletteEntries == 0) {  // no palette yet: a grey image of indices
+    info.lPaletteFlag = 0;
+    info.lColor = 0;
+  }
+  imageDataSeen = true;
+  bytesPerPixel = static_cast<unsigned>(std::max<LONG>(1, info.lBitDepth / 8) * info.lChannels);
+  const size_t rowBytes = PassRowBytes(0, 1);
+  try {
+    currentRow.assign(rowBytes, 0);
+    previousRow.assign(rowBytes, 0);
+    expandedRow.assign(static_cast<size_t>(info.lWidth), 0);
+  } catch (const std::bad_alloc&) {
+    return PNG_NO_MEMORY;
+  }
+  // Each stream decodes the image from its first row: a second stream met after the first has
+  // ended starts over, as the pass files do.
+  filterType = 255;
+  rowPosition = 0;
+  pass = 0;
+  imageRow = 0;
+  rowsComplete = false;
+  extraDataWarned = false;
+  extraDataBytes = 0;
+  inflatedBytes = 0;
+
+  streamKind = StreamKind::IMAGE;
+  input = {};
+  LONG rc = BeginZlibStream();
+  if (rc == PNG_OK) rc = OpenPassFile(0);
+  for (int n = 1; rc == PNG_OK && info.lInterlace && n < PNG_PASSES; n++) rc = OpenPassFile(n);
+  if (rc == PNG_OK) {
+    passRowBytes = PassRowBytes(0, info.lInterlace ? 8 : 1);
+    rc = inflater->InflateStream(window.get(), windowSize);
+  }
+  const bool skipRest = rc == PNG_EXTRA_BOUND_REACHED;
+  if (skipRest) rc = PNG_OK;
+  if (rc == PNG_OK) {
+    for (int n = 0; n < PNG_PASSES && rc == PNG_OK; n++)
+      if (!CloseChecked(passFiles[n])) rc = PNG_OUTPUT_FAILED;
+  }
+  if (rc == PNG_OK) rc = WriteImageWorkFile();
+  ClosePassFiles();
+  currentRow = {};
+  previousRow = {};
+  expandedRow = {};
+  if (rc != PNG_OK) {
+    window.reset();
+    return rc;
+  }
+  if (skipRest) {
+    window.reset();
+    SkipImageData();
+  } else {
+    EndZlibStream();
+  }
+  return PNG_OK;
+}
+
+// The output hook's image part: bytes become filter types and row bytes.
+int PNGFileProcessor::Decoder::ConsumeImageBytes(const BYTE* bytes, size_t count) {
+  while (count > 0) {
+    if (rowsComplete) {
+      // Data after the last row is dropped, so a small file cannot fill the disk.
+      if (!extraDataWarned) ReportWarning(WARNING_EXTRA_BYTES);
+      extraDataWarned = true;
+      extraDataBytes += count;
+      return extraDataBytes > PNG_MAX_EXTRA_IMAGE_BYTES ? PNG_EXTRA_BOUND_REACHED : 0;
+    }
+    if (filterType == 255) {
+      filterType = *bytes > 4 ? 0 : *bytes;  // an unknown filter type counts as None
+      bytes++;
+      count--;
+      continue;
+    }
+    const BYTE* filtered = currentRow.data();
+    if (rowPosition == 0 && count >= passRowBytes) {
+      filtered = bytes;  // the whole row is in the window: no need to gather it first
+      bytes += passRowBytes;
+      count -= passRowBytes;
+      rowPosition = passRowBytes;
+    } else {
+      const size_t take = std::min(count, passRowBytes - rowPosition);
+      std::memcpy(currentRow.data() + rowPosition, bytes, take);
+      rowPosition += take;
+      bytes += take;
+      count -= take;
+    }
+    if (rowPosition == passRowBytes) {
+      UnfilterRow(filtered);
+      if (int rc = WritePassRow()) return rc;
+      NextRow();
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+// The Paeth predictor (PNG specification, section 9.4): left when its distance is not greater
+// than the others, else up when its distance is not greater than upper-left's, else upper-left.
+// Written so that it compiles to conditional moves: the choices of noisy rows are unpredictable.
+inline int Paeth(int a, int b, int c) {
+  const int dp = b - c, dq = a - c;
+  const int pa = dp < 0 ? -dp : dp, pb = dq < 0 ? -dq : dq, pc = dp + dq < 0 ? -(dp + dq) : dp + dq;
+  const int predictor = pb < pa ? b : a;
+  const int best = pb < pa ? pb : pa;
+  return pc < best ? c : predictor;
+}
+
+// One byte per pixel (grey and palette images of depth 8 and below): the left and upper-left
+// bytes stay in registers, so the serial chain of a row does not wait on its own stores.
+// `src` holds the filtered bytes; it may be `row` itself.
+void UnfilterOneBytePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, size_t n) {
+  switch (filter) {
+    case 1: {  // Sub
+      BYTE left = row[0] = src[0];
+      for (size_t i = 1; i < n; i++) row[i] = left = static_cast<BYTE>(src[i] + left);
+      break;
+    }
+    case 2:  // Up
+      for (size_t i = 0; i < n; i++) row[i] = static_cast<BYTE>(src[i] + up[i]);
+      break;
+    case 3: {  // Average
+      unsigned left = row[0] = static_cast<BYTE>(src[0] + up[0] / 2);
+      for (size_t i = 1; i < n; i++) row[i] = static_cast<BYTE>(left = (src[i] + ((left + up[i]) >> 1)) & 0xFF);
+      break;
+    }
+    case 4: {  // Paeth
+      int left = row[0] = static_cast<BYTE>(src[0] + up[0]);
+      for (size_t i = 1; i < n; i++)
+        row[i] = static_cast<BYTE>(left = (src[i] + Paeth(left, up[i], up[i - 1])) & 0xFF);
+      break;
+    }
+    default:  // None
+      if (src != row) std::memcpy(row, src, n);
+      break;
+  }
+}
+
+}  // namespace
+
+// Reverses the row's filter (PNG specification, section 9): left is the byte one pixel back in
+// this row, up the same byte of the previous row of the pass, upper-left one pixel back in it;
+// within the first pixel, left and upper-left are 0. Arithmetic is modulo 256.
+void PNGFileProcessor::Decoder::UnfilterRow(const BYTE* filtered) {
+  BYTE* row = currentRow.data();
+  const BYTE* up = previousRow.data();
+  const size_t n = passRowBytes;
+  if (bytesPerPixel == 1) {
+    UnfilterOneBytePixels(filterType, filtered, row, up, n);
+    return;
+  }
+  if (filtered != row) std::memcpy(row, filtered, n);
+  const size_t bpp = std::min<size_t>(bytesPerPixel, n);
+  switch (filterType) {
+    case 1:  // Sub
+      for (size_t i = bpp; i < n; i++) row[i] = static_cast<BYTE>(row[i] + row[i - bpp]);
+      break;
+    case 2:  // Up
+      for (size_t i = 0; i < n; i++) row[i] = static_cast<BYTE>(row[i] + up[i]);
+      break;
+    case 3:  // Average, without overflow
+      for (size_t i = 0; i < bpp; i++) row[i] = static_cast<BYTE>(row[i] + up[i] / 2);
+      for (size_t i = bpp; i < n; i++) row[i] = static_cast<BYTE>(row[i] + ((row[i - bpp] + up[i]) >> 1));
+      break;
+    case 4:  // Paeth
+      for (size_t i = 0; i < bpp; i++) row[i] = static_cast<BYTE>(row[i] + up[i]);
+      for (size_t i = bpp; i < n; i++) row[i] = static_cast<BYTE>(row[i] + Paeth(row[i - bpp], up[i], up[i - bpp]));
+      break;
+    default:  // None
+      break;
+  }
+}
+
+// Writes the finished row to its pass file: as it is for depths 8 and 16, one byte per pixel of
+// the pass for lower depths, each sample scaled to 0..255 (sample x 255 / (2^depth - 1)).
+int PNGFileProcessor::Decoder::WritePassRow() {
+  FILE* f = passFiles[pass];
+  if (info.lBitDepth >= 8) return WriteAll(f, currentRow.data(), passRowBytes) ? 0 : PNG_OUTPUT_FAILED;
+  const int depth = info.lBitDepth;
+  const int firstColumn = info.lInterlace ? kPassFirstColumn[pass] : 0;
+  const int step = info.lInterlace ? kPassColumnStep[pass] : 1;
+  const size_t pixels = static_cast<size_t>((info.lWidth - firstColumn - 1) / step + 1);
+  const unsigned scale = 255u / ((1u << depth) - 1);  // exact: 255, 85, 17
+  const unsigned mask = (1u << depth) - 1;
+  for (size_t i = 0; i < pixels; i++) {
+    const size_t bit = i * static_cast<size_t>(depth);
+    const unsigned sample = (currentRow[bit / 8] >> (8 - depth - bit % 8)) & mask;
+    expandedRow[i] = static_cast<BYTE>(sample * scale);
+  }
+  return WriteAll(f, expandedRow.data(), pixels) ? 0 : PNG_OUTPUT_FAILED;
+}
+
+void PNGFileProcessor::Decoder::NextRow() {
+  filterType = 255;
+  rowPosition = 0;
+  std::swap(currentRow, previousRow);
+  if (!info.lInterlace) {
+    if (++imageRow >= info.lHeight) rowsComplete = true;
+    return;
+  }
+  imageRow += kPassRowStep[pass];
+  if (imageRow < info.lHeight) return;
+  // The next pass that has a row and a column; passes without either have no data at all.
+  for (int next = pass + 1; next < PNG_PASSES; next++) {
+    if (kPassFirstRow[next] < info.lHeight && kPassFirstColumn[next] < info.lWidth) {
+      pass = next;
+      imageRow = kPassFirstRow[next];
+      passRowBytes = PassRowBytes(kPassFirstColumn[next], kPassColumnStep[next]);
+      std::fill(previousRow.begin(), previousRow.end(), BYTE{0});
+      return;
+    }
+  }
+  rowsComplete = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Work file.
+
+// Renames a file by the layer's path rules; false when it cannot.
+bool RenameFile(const std::string& from, const std::string& to) {
+  std::string hostFrom, hostTo;
+  if (!pl::path::ToHost(from, hostFrom) || !pl::path::ToHost(to, hostTo)) return false;
+  return std::rename(hostFrom.c_str(), pl::path::ForCreate(hostTo).c_str()) == 0;
+}
+
+LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
+  info.pszWorkFileName = workFileName.data();
+  // Without interlacing the work file is pass file 0 as it stands: when it can simply take that
+  // file's place, its bytes need not be copied (the copy below is the way when it cannot).
+  // The old work file goes first: a rename over it would make the file system write the new one
+  // out at once.
+  if (!info.lInterlace) {
+    pl::fs::Remove(workFileName);
+    if (RenameFile(passFileNames[0], workFileName)) return PNG_OK;
+  }
+  FILE* out = pl::fopen(workFileName.c_str(), "wb");
+  if (!out) return PNG_OUTPUT_FAILED;
+  std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
+  LONG rc = PNG_OK;
+  if (!info.lInterlace) {
+    rc = ReopenPassFile(0);
+    if (rc == PNG_OK) rc = CopyPassFile(passFiles[0], out);
+  } else {
+    for (int n = 0; n < PNG_PASSES && rc == PNG_OK; n++) rc = ReopenPassFile(n);
+    if (rc == PNG_OK) rc = MergeInterlacedPasses(out);
+  }
+  ClosePassFiles();
+  if (!CloseChecked(out) && rc == PNG_OK) rc = PNG_OUTPUT_FAILED;
+  if (rc == PNG_OK) RemovePassFiles();
+  return rc;
+}
+
+LONG PNGFileProcessor::Decoder::CopyPassFile(FILE* from, FILE* to) {
+  BYTE block[PNG_CHUNK_BUFFER_SIZE];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, from)) > 0)
+    if (!WriteAll(to, block, n)) return PNG_OUTPUT_FAILED;
+  return std::ferror(from) ? PNG_READ_FAILED : PNG_OK;
+}
+
+// Each pixel's bytes are the next bytes of the pass that holds it (the Adam7 pass of its row and
+// column modulo 8). A pass row is read whole when the image row that holds it starts; bytes a
+// short pass file does not have stay 0.
+LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
+  const size_t pixelBytes = info.lBitDepth < 8 ? 1 : static_cast<size_t>(info.lChannels * info.lBitDepth / 8);
+  const size_t width = static_cast<size_t>(info.lWidth);
+  std::vector<BYTE> row, passRow[PNG_PASSES];
+  try {
+    row.resize(width * pixelBytes);
+    for (auto& r : passRow) r.resize(width * pixelBytes);
+  } catch (const std::bad_alloc&) {
+    return PNG_NO_MEMORY;
+  }
+  for (int64_t y = 0; y < info.lHeight; y++) {
+    size_t used[PNG_PASSES] = {};
+    for (int p = 0; p < PNG_PASSES; p++) {
+      if (y < kPassFirstRow[p] || (y - kPassFirstRow[p]) % kPassRowStep[p] != 0 ||
+          kPassFirstColumn[p] >= info.lWidth)
+        continue;
+      const size_t bytes = ((width - kPassFirstColumn[p] - 1) / kPassColumnStep[p] + 1) * pixelBytes;
+      const size_t got = std::fread(passRow[p].data(), 1, bytes, passFiles[p]);
+      std::memset(passRow[p].data() + got, 0, bytes - got);
+    }
+    const int* passOf = kAdam7Pass[y % 8];
+    for (size_t x = 0; x < width; x++) {
+      const int p = passOf[x % 8];
+      std::memcpy(row.data() + x * pixelBytes, passRow[p].data() + used[p], pixelBytes);
+      used[p] += pixelBytes;
+    }
+    if (!WriteAll(to, row.data(), row.size())) return PNG_OUTPUT_FAILED;
+  }
+  return PNG_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pass files.
+
+LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
+  PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
+  if (passFiles[n]) std::fclose(passFiles[n]);
+  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "wb");
+  if (!passFiles[n]) return PNG_OUTPUT_FAILED;
+  std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
+  return PNG_OK;
+}
+
+LONG PNGFileProcessor::Decoder::ReopenPassFile(int n) {
+  PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
+  if (passFiles[n]) std::fclose(passFiles[n]);
+  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "rb");
+  if (!passFiles[n]) return PNG_READ_FAILED;
+  std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
+  return PNG_OK;
+}
+
+void PNGFileProcessor::Decoder::ClosePassFiles() {
+  for (FILE*& f : passFiles)
+    if (f) {
+      std::fclose(f);
+      f = nullptr;
+    }
+}
+
+void PNGFileProcessor::Decoder::RemovePassFiles() {
+  for (const std::string& name : passFileNames)
+    if (!name.empty()) pl::fs::Remove(name);
+}

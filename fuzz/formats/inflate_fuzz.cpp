@@ -1,0 +1,117 @@
+// Fuzzes both inflate decoders on the same input and checks that they agree on everything that
+// passes through the hooks: the code, every flush (size and bytes), the input hook calls and the
+// end position.
+//
+// Input: a PNG file (its IDAT data is the zlib stream, so the shared images are good seeds), or
+// raw DEFLATE data whose last byte picks the window size (bits 0-2) and the piece size the input
+// arrives in (bits 3-7). Each piece is a heap block of its own size, so that a read one byte past
+// a piece faults under AddressSanitizer.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "formats/inflate.h"
+
+namespace {
+
+struct Run {
+  int result = -1;
+  std::vector<size_t> flushes;
+  std::vector<uint8_t> output;
+  size_t end = 0;
+  int hookCalls = 0;
+};
+
+class Hooks : public InflateHooks {
+ public:
+  Hooks(const std::vector<std::vector<uint8_t>>& pieces, InflateInput& input, const BYTE* window, Run& run)
+      : pieces_(pieces), input_(input), window_(window), run_(run) {}
+  void Prime() { Deliver(0); }
+  int NextCompressedByte() override {
+    run_.hookCalls++;
+    if (next_ >= pieces_.size()) return -10;
+    Deliver(next_);
+    input_.count--;
+    return *input_.next++;
+  }
+  int FlushInflateWindow(size_t count) override {
+    run_.flushes.push_back(count);
+    if (run_.output.size() < (1u << 20)) run_.output.insert(run_.output.end(), window_, window_ + count);
+    return 0;
+  }
+  size_t Position() const { return delivered_ - input_.count; }
+
+ private:
+  void Deliver(size_t i) {
+    if (i >= pieces_.size()) return;
+    current_.reset(new BYTE[pieces_[i].size()]);
+    if (!pieces_[i].empty()) std::memcpy(current_.get(), pieces_[i].data(), pieces_[i].size());
+    input_.next = current_.get();
+    input_.count = pieces_[i].size();
+    delivered_ += pieces_[i].size();
+    next_ = i + 1;
+  }
+  const std::vector<std::vector<uint8_t>>& pieces_;
+  InflateInput& input_;
+  const BYTE* window_;
+  Run& run_;
+  std::unique_ptr<BYTE[]> current_;
+  size_t next_ = 0;
+  size_t delivered_ = 0;
+};
+
+template <class Decoder>
+Run RunDecoder(const std::vector<std::vector<uint8_t>>& pieces, size_t windowSize) {
+  Run run;
+  std::vector<BYTE> window(windowSize, 0);
+  InflateInput input;
+  Hooks hooks(pieces, input, window.data(), run);
+  hooks.Prime();
+  Decoder decoder(hooks, input);
+  run.result = decoder.InflateStream(window.data(), window.size());
+  run.end = hooks.Position();
+  return run;
+}
+
+// The IDAT data of a PNG file, or an empty vector.
+std::vector<uint8_t> IdatData(const uint8_t* data, size_t size) {
+  static const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+  std::vector<uint8_t> out;
+  if (size < 8 || std::memcmp(data, signature, 8) != 0) return out;
+  for (size_t p = 8; p + 12 <= size;) {
+    uint32_t len = (uint32_t{data[p]} << 24) | (uint32_t{data[p + 1]} << 16) | (uint32_t{data[p + 2]} << 8) | data[p + 3];
+    if (len > size - p - 12) len = static_cast<uint32_t>(size - p - 12);
+    if (std::memcmp(data + p + 4, "IDAT", 4) == 0) out.insert(out.end(), data + p + 8, data + p + 8 + len);
+    p += 12 + len;
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  std::vector<uint8_t> stream = IdatData(data, size);
+  size_t windowSize = 32768, pieceSize = 8192;
+  if (stream.size() >= 2) {
+    windowSize = size_t{1} << (((stream[0] >> 4) & 7) + 8);
+    stream.erase(stream.begin(), stream.begin() + 2);  // the zlib header
+  } else {
+    const uint8_t options = data[size - 1];
+    windowSize = size_t{256} << (options & 7);
+    pieceSize = 1 + (options >> 3) * 37;
+    stream.assign(data, data + size - 1);
+  }
+  std::vector<std::vector<uint8_t>> pieces;
+  for (size_t at = 0; at < stream.size(); at += pieceSize)
+    pieces.emplace_back(stream.begin() + at, stream.begin() + std::min(stream.size(), at + pieceSize));
+  if (pieces.empty()) pieces.emplace_back();
+  Run readable = RunDecoder<InflateDecoder>(pieces, windowSize);
+  Run fast = RunDecoder<FastInflateDecoder>(pieces, windowSize);
+  if (readable.result != fast.result || readable.flushes != fast.flushes || readable.output != fast.output ||
+      readable.end != fast.end || readable.hookCalls != fast.hookCalls)
+    std::abort();
+  return 0;
+}

@@ -1,0 +1,35 @@
+// Fuzzes the PNG decoder through its entry, DecodePNGFile, with the work files in a directory of
+// this process. The input is read from memory (fmemopen), so the file is exactly the input.
+#include <stdio.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "formats/pngproc.h"
+#include "shell/taveno_configuration.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static std::string dir = "/tmp/taveno-png-fuzz-" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  static char program[] = "/usr/bin/taveno";
+  pTavenoConfiguration = new TavenoConfiguration(program);
+  pTavenoConfiguration->SetTempWorkFileLocation(dir.c_str());
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+  if (!f) return 0;
+  IMG_INFO info{};
+  PNGFileProcessor processor(nullptr, &info);
+  LONG rc = processor.DecodePNGFile(f);
+  fclose(f);
+  switch (rc) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 10: break;
+    default: abort();  // not a code of the decoder
+  }
+  return 0;
+}
