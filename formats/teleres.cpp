@@ -172,7 +172,10 @@ LONG TelescopeResolutionEnhancer::RetrieveImage(char* pixelBuffer, LONG* bytes, 
     row += invertRows ? -1 : 1;
     --recordsLeft;
   }
-  int64_t accounted = invertRows ? capacity : wholeBlocks ? written : std::min(row * rowBytes, fill);
+  // Whole rows, so that the rest of a row that a file cut short leaves zero reaches the bitmap
+  // as the rows of row reading do.
+  if (wholeBlocks) row = (written + rowBytes - 1) / rowBytes;
+  int64_t accounted = invertRows ? capacity : std::min(row * rowBytes, fill);
   *bytes = static_cast<LONG>(accounted);
   return RC_SUCCESS;
 }
