@@ -119,6 +119,8 @@ LONG TelescopeResolutionEnhancerTypeC::RetrieveImage(char* pixelBuffer, LONG* by
     std::memcpy(pixelBuffer + place, readBuffer, static_cast<size_t>(pieceBytes));
     place += wholeBlocks ? pieceBytes : rowBytes;
   }
+  // Whole rows, as the base accounts them.
+  if (wholeBlocks) place = (place + rowBytes - 1) / rowBytes * rowBytes;
   *bytes = static_cast<LONG>(std::min(place, capacity));
   return RC_SUCCESS;
 }
