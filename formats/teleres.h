@@ -48,15 +48,16 @@ class TelescopeResolutionEnhancer {
   // appended its label records to `labelText` (a label buffer of LABEL_BUFFER_SIZE bytes
   // holding a label text, or null), set `*recordBytes` and `*rows` to the record length and
   // the line count rounded up to a multiple of 4, and left the file at the first pixel record.
-  // After false the outputs mean nothing.
+  // After false the outputs and the label text mean nothing.
   virtual IBase::Boolean ObjectIdentified(FILE* imageFile, char* labelText, LONG* recordBytes, LONG* rows) = 0;
 
   // Copies the pixel records into `pixelBuffer`, which holds `*bytes` bytes (its capacity), as
   // rows of RowBytesOf() bytes, padding 0; the whole buffer is zeroed first. Inverting puts
   // the first record in the last row that fits. On return `*bytes` holds the bytes accounted:
-  // the rows placed, or the whole capacity when inverting. 0, RC_FILE_IO_ERROR (the stream
-  // failed), RC_NO_MEMORY (no read buffer for records longer than IMAGE_BLOCK_SIZE) or
-  // RC_INVALID_FORMAT (the file was not recognised: nothing is touched).
+  // the rows placed, or the whole capacity when inverting; after a non-zero result it means
+  // nothing. 0, RC_FILE_IO_ERROR (the stream failed), RC_NO_MEMORY (no read buffer for records
+  // longer than IMAGE_BLOCK_SIZE) or RC_INVALID_FORMAT (the file was not recognised: nothing
+  // is touched).
   virtual LONG RetrieveImage(char* pixelBuffer, LONG* bytes, IBase::Boolean invertRows);
 
   // The PNG reader's text and signature; the base has neither.

@@ -98,7 +98,7 @@ TEST(TelescopeResolutionEnhancer, RecognisesOnlySoundSizes) {
       {"suffix negative", {836, 800, -1}, false},
       {"prefix negative", {836, 800, 0, -1}, false},
       {"suffix negative by the prefix", {836, 800, -400, 1000}, false},
-      {"seek before the start", {800, 800, 0, 0, -1}, true},  // negative: stays where it is
+      {"no offset: the pixels start where the file is", {800, 800, 0, 0, -1}, true},
   };
   WithBufferPool([] {
     test::TempDir dir;
