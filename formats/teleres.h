@@ -116,7 +116,7 @@ class TelescopeResolutionEnhancer {
  private:
   bool SizesAreSound() const;
 
-  IWindow* pOwner;
+  [[maybe_unused]] IWindow* pOwner;  // kept: the readers show no dialog
   bool identified_ = false;
   bool recordsStarted_ = false;  // a line other than blanks has given a label record
   int64_t firstPixelOffset_ = 0;
