@@ -19,7 +19,7 @@ TelescopeResolutionEnhancer::TelescopeResolutionEnhancer(IWindow* owner) : pOwne
 
 TelescopeResolutionEnhancer::~TelescopeResolutionEnhancer() {
   IFUNCTRACE_DEVELOP();
-  pMemoryManager->DeallocateMemoryBlock(pFileBuffer);
+  if (pMemoryManager) pMemoryManager->DeallocateMemoryBlock(pFileBuffer);
 }
 
 int64_t TelescopeResolutionEnhancer::SetToMod4Size(int64_t n) {

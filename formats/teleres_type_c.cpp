@@ -28,7 +28,7 @@ TelescopeResolutionEnhancerTypeC::TelescopeResolutionEnhancerTypeC(IWindow* owne
     : TelescopeResolutionEnhancer(owner), pImagePath(imagePath) {}
 
 TelescopeResolutionEnhancerTypeC::~TelescopeResolutionEnhancerTypeC() {
-  if (pLabelFilePath) pMemoryManager->DeallocateMemoryBlock(pLabelFilePath);
+  if (pLabelFilePath && pMemoryManager) pMemoryManager->DeallocateMemoryBlock(pLabelFilePath);
 }
 
 IBase::Boolean TelescopeResolutionEnhancerTypeC::ObjectIdentified(FILE* imageFile, char* labelText, LONG* recordBytes,
@@ -40,7 +40,7 @@ IBase::Boolean TelescopeResolutionEnhancerTypeC::ObjectIdentified(FILE* imageFil
 }
 
 bool TelescopeResolutionEnhancerTypeC::MakeLabelFilePath() {
-  if (pLabelFilePath) pMemoryManager->DeallocateMemoryBlock(pLabelFilePath);
+  if (pLabelFilePath && pMemoryManager) pMemoryManager->DeallocateMemoryBlock(pLabelFilePath);
   pLabelFilePath = nullptr;
   if (!pImagePath) return false;
   size_t length = std::strlen(pImagePath);
