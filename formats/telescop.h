@@ -1,15 +1,24 @@
-// The image slot object: on its slot's thread it receives the slot's events, loads one image at
-// a time into its image window and hands the slot back when the image is closed.
+// The image slot object: on its slot's thread it receives the slot's events, opens one image file
+// at a time, decodes archive images into the work file, chooses the reader that recognises the
+// file, reads its label, sets the window's caption, makes and fills the image's notebook pages,
+// and pushes the pixels into its image window. On close it removes them and gives the slot back.
 #pragma once
 
-#include <memory>
+#include <cstdio>
+#include <string>
 
+#include "formats/teleres.h"
 #include "platform/iclui.h"
 #include "shell/telescope_interface.h"
 #include "shell/window_event_handler.h"
 
 class ImageWindow;
 class Notebook;
+class PagePrimaryImage;
+class PageStatistics;
+class PageUserNotes;
+class FileSystem;
+class TelescopeResolutionEnhancer;
 
 class Telescope : public IFrameWindow, public ICommandHandler, public WindowEventHandler {
  public:
@@ -17,7 +26,21 @@ class Telescope : public IFrameWindow, public ICommandHandler, public WindowEven
   ~Telescope() override;
 
   LONG ProcessNewImageFile();
+  LONG AcquireObject(char* path, IBase::Boolean interactive);
+  LONG RetrieveImage(IBase::Boolean interactive, IBase::Boolean reduce, long cellWidth, long cellHeight);
+  LONG ReleaseObject();
+  void FreePreviousImageResources();
+  HPS AssociatedImageHPS();
+
   char* ExternalFileNameOfImage();
+  void LoadImageNotesTo(char* buffer);
+  void LoadImagePrologTo(char* buffer);
+  LONG ImageWidthOf() const { return lImageWidth; }
+  LONG ImageHeightOf() const { return lRowCount; }
+  ImageWindow* ImageWindowOf() const { return pImageWindow; }
+  PagePrimaryImage* PrimaryPageOf() const { return pPrimaryPage; }
+  PageStatistics* StatisticsPageOf() const { return pStatisticsPage; }
+  PageUserNotes* NotesPageOf() const { return pNotesPage; }
 
  protected:
   Boolean command(ICommandEvent&) override { return false; }
@@ -25,6 +48,14 @@ class Telescope : public IFrameWindow, public ICommandHandler, public WindowEven
   Boolean callback(IEvent& event) override;
 
  private:
+  LONG IdentifyWithReader(const std::string& chosenPath, bool pngFirst);
+  void ScanLabel(bool interactive);
+  void CaptionAndPages();
+  void RemovePages();
+  void DeleteReader();
+  void GiveBackBoxText();
+  void Diagnose(const char* text);
+
   Notebook* pNotebook = nullptr;
   ImageWindow* pImageWindow = nullptr;
   char szSlotName[8] = {};
@@ -32,5 +63,33 @@ class Telescope : public IFrameWindow, public ICommandHandler, public WindowEven
   LONG fNewBitmap = 1;
   LONG fReduced = 0;
   TelescopeInterface* pSlot = nullptr;
+  TelescopeResolutionEnhancer* pReader = nullptr;
+  PagePrimaryImage* pPrimaryPage = nullptr;
+  PageStatistics* pStatisticsPage = nullptr;
+  PageUserNotes* pNotesPage = nullptr;
+  FileSystem* pFileSystem = nullptr;
+  char szDiagnostic[108] = {};
+  char* pLabelText = nullptr;
+  char* pNotesText = nullptr;
+  char* pBoxText = nullptr;
+  std::string strChosenPath;  // the load's chosen path, which the detached-label reader keeps
+  std::string szWorkFile;  // the work file's full name; never cut (a cut name could name another file)
+  FILE* pImageFile = nullptr;
+  LONG lRecordBytes = 0;
+  LONG lSuffixBytes = 0;
+  LONG lPrefixBytes = 0;
+  int64_t lMaxBytes = 0;
+  LONG lTransferBytes = 0;
+  LONG cxBitmap = 0, cyBitmap = 0;
+  char szMissionPhase[50] = {};
+  char szSpacecraft[50] = {};
+  char szTarget[50] = {};
+  char szImageId[50] = {};
+  char szTitle[256] = {};
+  LONG lImageWidth = 0;
+  LONG lRowCount = 0;
+  LONG lRowStride = 0;
+  bool fHoldsLoadLock = false;
+  bool fPngFrontEndRan = false;
   char szStatusText[256] = {};
 };

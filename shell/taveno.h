@@ -45,6 +45,9 @@ inline constexpr const char KEYWORD_LINES[] = "LINES";
 inline constexpr const char KEYWORD_LINE_SAMPLES[] = "LINE_SAMPLES";
 inline constexpr const char KEYWORD_NBB[] = "NBB=";
 
+// One 8-bit pixel. Image buffers hold one ELEMENT per pixel, rows padded to a multiple of 4 bytes.
+using ELEMENT = unsigned char;
+
 // ---------------------------------------------------------------------------------------------
 // Result codes: 0 for success.
 inline constexpr LONG RC_SUCCESS = 0;

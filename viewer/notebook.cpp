@@ -1,5 +1,7 @@
 #include "viewer/notebook.h"
 
+#include "viewer/notebook_pages.h"
+
 Notebook::Notebook(IFrameWindow* frame, uiApplicationWindow* mainWindow, IRectangle& rect, unsigned long id)
     : pFrame(frame), pMainWindow(mainWindow) {
   IFUNCTRACE_DEVELOP();
@@ -8,3 +10,8 @@ Notebook::Notebook(IFrameWindow* frame, uiApplicationWindow* mainWindow, IRectan
 }
 
 Notebook::~Notebook() { IFUNCTRACE_DEVELOP(); }
+
+PagePrimaryImage* Notebook::CreatePrimaryImagePage(IWindowHandle, char*, char*) { return new PagePrimaryImage; }
+PageStatistics* Notebook::CreateImageStatisticsPage(char*) { return new PageStatistics; }
+PageUserNotes* Notebook::CreateUserNotesPage(char*) { return new PageUserNotes; }
+void Notebook::DeleteAllPagesFor(char*) {}

@@ -7,6 +7,9 @@
 #include "platform/iclui.h"
 
 class uiApplicationWindow;
+class PagePrimaryImage;
+class PageStatistics;
+class PageUserNotes;
 
 class Notebook {
  public:
@@ -14,6 +17,12 @@ class Notebook {
   ~Notebook();
 
   IWindow* ControlOf() const { return pControl.get(); }
+
+  // The pages of one image, keyed by its slot name. Called on the image's slot thread.
+  PagePrimaryImage* CreatePrimaryImagePage(IWindowHandle imageFrame, char* slotName, char* tabText);
+  PageStatistics* CreateImageStatisticsPage(char* slotName);
+  PageUserNotes* CreateUserNotesPage(char* slotName);
+  void DeleteAllPagesFor(char* slotName);
 
  private:
   IFrameWindow* pFrame;

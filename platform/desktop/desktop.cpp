@@ -103,6 +103,22 @@ std::vector<HWND>* ChildrenOf(HWND parent) {
 
 bool IsFrame(const win::Window& w) { return w.className == "#1"; }
 
+static bool IsFrameControlId(ULONG id) { return id >= 0x8002 && id <= 0x8007; }
+
+size_t TopIndexFor(HWND parent, HWND hwnd) {
+  auto p = win::Find(parent);
+  std::vector<HWND>* siblings = ChildrenOf(parent);
+  auto self = win::Find(hwnd);
+  if (!p || !siblings || !IsFrame(*p) || !self || IsFrameControlId(self->id)) return 0;
+  size_t i = 0;
+  while (i < siblings->size()) {
+    auto s = win::Find((*siblings)[i]);
+    if (!s || !IsFrameControlId(s->id)) break;
+    ++i;
+  }
+  return i;
+}
+
 POINTL DesktopOrigin(const win::Window& w) {
   POINTL o{w.rect.x, w.rect.y};
   HWND p = w.parent;
@@ -274,12 +290,12 @@ void Link(win::Window& w, HWND insertBehind) {
   if (w.parent == HWND_OBJECT) return;
   std::vector<HWND>* siblings = ChildrenOf(w.parent);
   if (!siblings) return;
-  auto it = siblings->begin();
+  auto it = siblings->begin() + static_cast<std::ptrdiff_t>(TopIndexFor(w.parent, w.hwnd));
   if (insertBehind == HWND_BOTTOM) {
     it = siblings->end();
   } else if (insertBehind != HWND_TOP && insertBehind != 0) {
     auto b = std::find(siblings->begin(), siblings->end(), insertBehind);
-    it = b == siblings->end() ? siblings->begin() : b + 1;
+    if (b != siblings->end()) it = b + 1;
   }
   siblings->insert(it, w.hwnd);
   GeometryChanged();

@@ -33,6 +33,9 @@ State& S();
 using WindowPtr = std::shared_ptr<win::Window>;
 
 std::vector<HWND>* ChildrenOf(HWND parent);
+// Where a window goes when it is put on top of its siblings: a frame's own controls (title bar,
+// menu bar, buttons) stay above the windows it holds, so its menu is never covered.
+size_t TopIndexFor(HWND parent, HWND hwnd);
 bool IsFrame(const win::Window& w);
 pl::Rect DesktopRect(const win::Window& w);  // the window's rectangle on the desktop
 POINTL DesktopOrigin(const win::Window& w);

@@ -19,7 +19,8 @@ void RaiseChain(HWND hwnd) {
     HWND parent = w->parent;
     if (IsFrame(*w)) {
       std::vector<HWND>* siblings = ChildrenOf(parent);
-      if (siblings && !siblings->empty() && siblings->front() != h) {
+      size_t top = TopIndexFor(parent, h);
+      if (siblings && siblings->size() > top && (*siblings)[top] != h) {
         WinSetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
       }
     }

@@ -28,7 +28,7 @@ void Reorder(pl::win::Window& w, HWND behind) {
   if (behind == HWND_BOTTOM) {
     s.push_back(w.hwnd);
   } else if (behind == HWND_TOP || behind == 0) {
-    s.insert(s.begin(), w.hwnd);
+    s.insert(s.begin() + static_cast<std::ptrdiff_t>(TopIndexFor(w.parent, w.hwnd)), w.hwnd);
   } else {
     auto it = std::find(s.begin(), s.end(), behind);
     s.insert(it == s.end() ? s.begin() : it + 1, w.hwnd);

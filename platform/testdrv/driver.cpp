@@ -198,7 +198,15 @@ bool Driver::Exited() const {
 pl::process::SessionResult Driver::WaitForExit(int realTimeoutMs) {
   bool done = WaitUntil([this] { return Exited(); }, 600000, realTimeoutMs);
   if (!done) {
-    pl::log::Write("driver: the program did not end; ending the session by force");
+    std::string left;
+    {
+      std::lock_guard<std::mutex> lock(K().mutex);
+      static const char* kStates[] = {"running", "waiting for messages", "sleeping", "waiting", "ended"};
+      for (auto& [tid, t] : K().threads)
+        if (t->program && t->state != State::Ended)
+          left += " " + std::to_string(tid) + " (" + t->name + ", " + kStates[static_cast<int>(t->state)] + ")";
+    }
+    pl::log::Write("driver: the program did not end; ending the session by force; threads:%s", left.c_str());
     pl::kernel::SetTerminating();
     WaitUntil([this] {
       auto r = pl::process::Result();

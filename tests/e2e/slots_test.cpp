@@ -2,6 +2,10 @@
 // limit of 16, the minimise-button rule, and the return of a closed image's slot.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <atomic>
+#include <filesystem>
+
 #include "formats/telescop.h"
 #include "platform/os2.h"
 #include "shell/process.h"
@@ -16,6 +20,20 @@ namespace {
 
 using Access = uiApplicationWindowTestAccess;
 
+// Counts one event id on its way through a window's handlers; it consumes nothing.
+class EventCounter : public IHandler {
+ public:
+  explicit EventCounter(ULONG id) : id_(id) {}
+  Boolean dispatchHandlerEvent(IEvent& e) override {
+    if (e.eventId() == id_) count++;
+    return false;
+  }
+  std::atomic<int> count{0};
+
+ private:
+  ULONG id_;
+};
+
 class Slots : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,11 +44,15 @@ class Slots : public ::testing::Test {
   void TearDown() override {
     auto r = run->Exit();
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_FALSE(r.forced);
+    EXPECT_FALSE(r.forced) << d().LayerLog();
   }
   pl::testdrv::Driver& d() { return run->driver(); }
-  // Opens a file into the next free slot, as a retry after a chosen file does.
-  void Open(const std::string& path, long from = 0) {
+  // Opens a link to the Voyager frame (named as given) into the next free slot, as a retry
+  // after a chosen file does.
+  void Open(const std::string& name, long from = 0) {
+    const std::string path = run->dir().file(name);
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(std::string(TAVENO_DATA_DIR) + "/voyager/c4369805.img", path);
     Access::ChosenFile(*w) = path.c_str();
     Access::SlotIndex(*w) = from;
     WinPostMsg(main, WM_USER_START_PROCESSING, 0, 0);
@@ -52,33 +74,34 @@ class Slots : public ::testing::Test {
 };
 
 TEST_F(Slots, TheLowestFreeSlotIsTakenAndItsThreadReused) {
-  for (int i = 0; i < 6; ++i) Open("/data/image" + std::to_string(i) + ".imq");
+  for (int i = 0; i < 6; ++i) Open("image" + std::to_string(i) + ".img");
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Status(i), TELESCOPE_IN_USE) << i;
   EXPECT_STREQ(Access::Slot(*w, 4).szName, "T0004");
-  EXPECT_EQ(Access::Slot(*w, 4).szFileName, "/data/image4.imq");
+  EXPECT_EQ(Access::Slot(*w, 4).szFileName, run->dir().file("image4.img"));
   const size_t threads = ProgramThreads();
   Close(2);
   EXPECT_EQ(Status(2), TELESCOPE_AVAILABLE);
   EXPECT_TRUE(Access::Slot(*w, 2).szFileName.empty());
   TID tid = Access::Slot(*w, 2).tidThread;
-  HWND area = d().FindById(1003, main);
-  WinSetWindowText(area, "before");
-  Open("/data/again.png");
+  EventCounter processing(WM_USER_PROCESSING);
+  processing.handleEventsFor(main);
+  Open("again.img");
   // Slot 2 again, on its own thread: no new thread and no "Processing...Please wait".
   EXPECT_EQ(Status(2), TELESCOPE_IN_USE);
   EXPECT_EQ(Access::Slot(*w, 2).tidThread, tid);
   EXPECT_EQ(ProgramThreads(), threads);
-  EXPECT_EQ(d().Text(area), "before");
+  EXPECT_EQ(processing.count.load(), 0);
   // A first use of slot 6 makes its thread and says so.
-  Open("/data/new.imq");
+  Open("new.img");
   EXPECT_EQ(Status(6), TELESCOPE_IN_USE);
-  EXPECT_EQ(d().Text(area), "Processing...Please wait");
+  EXPECT_EQ(processing.count.load(), 1);
+  processing.stopHandlingEventsFor(main);
 }
 
 TEST_F(Slots, SixteenImagesAreTheLimit) {
-  for (int i = 0; i < 16; ++i) Open("/data/f" + std::to_string(i) + ".imq");
+  for (int i = 0; i < 16; ++i) Open("f" + std::to_string(i) + ".img");
   HWND area = d().FindById(1003, main);
-  Open("/data/one-too-many.imq");
+  Open("one-too-many.img");
   EXPECT_EQ(d().Text(area), "The Maximum number of open images has been reached");
   EXPECT_TRUE(d().IsMenuItemEnabled(main, 100));
 }
@@ -88,9 +111,9 @@ TEST_F(Slots, TheNinthImageDisablesMinimiseAndClosingLeavesIt) {
   auto minimiseDisabled = [&] {
     return (WinSendMsg(minmax, MM_QUERYITEMATTR, MPFROM2SHORT(SC_MINIMIZE, TRUE), MIA_DISABLED) & MIA_DISABLED) != 0;
   };
-  for (int i = 0; i < 8; ++i) Open("/data/f" + std::to_string(i) + ".imq");
+  for (int i = 0; i < 8; ++i) Open("f" + std::to_string(i) + ".img");
   EXPECT_FALSE(minimiseDisabled());
-  Open("/data/ninth.imq");
+  Open("ninth.img");
   EXPECT_TRUE(minimiseDisabled());
   WinPostMsg(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // refused from any source
   d().WaitIdle();
@@ -98,12 +121,12 @@ TEST_F(Slots, TheNinthImageDisablesMinimiseAndClosingLeavesIt) {
   Close(0);
   Close(1);
   EXPECT_TRUE(minimiseDisabled());  // closing does not run the rule
-  Open("/data/again.imq");          // eight in use now, with this one
+  Open("again.img");          // eight in use now, with this one
   EXPECT_FALSE(minimiseDisabled());
 }
 
 TEST_F(Slots, AClosingForNoSlotChangesNothing) {
-  Open("/data/a.imq");
+  Open("a.img");
   int bogus = 0;
   WinPostMsg(main, WM_USER_CLOSE_IMAGE, 0, MPFROMP(&bogus));
   d().WaitIdle();
@@ -114,9 +137,9 @@ TEST_F(Slots, AClosingForNoSlotChangesNothing) {
   WinPostMsg(main, WM_USER_CLOSE_IMAGE, 0, MPFROMP(t));
   d().WaitIdle();
   EXPECT_EQ(Status(0), TELESCOPE_AVAILABLE);
-  Open("/data/b.imq");
+  Open("b.img");
   EXPECT_EQ(Status(0), TELESCOPE_IN_USE);
-  EXPECT_EQ(Access::Slot(*w, 0).szFileName, "/data/b.imq");
+  EXPECT_EQ(Access::Slot(*w, 0).szFileName, run->dir().file("b.img"));
 }
 
 TEST(SlotPatterns, TheNextDialogStartsWhereTheLastChoiceWas) {

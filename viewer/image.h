@@ -1,0 +1,110 @@
+// The window of one open image: its pixel buffer, the memory presentation spaces with their 8-bit
+// bitmaps (the full image and a reduced copy for the notebook page or a mosaic cell), the
+// transfer of pixels from the reader, painting, fitting the frame to the image, and closing.
+// Everything runs on the thread of the image's slot.
+#pragma once
+
+#include "filters/filter_request.h"
+#include "platform/iclui.h"
+#include "platform/os2.h"
+#include "shell/taveno.h"
+#include "shell/window_event_handler.h"
+
+class Telescope;
+class KeyboardManager;
+class HelpEventHandler;
+class OverlayEffects;
+struct FILTER_THREAD_SLOT;
+
+// Where a bitmap is copied into a window: the target's left, bottom, right and top, 0, the shown
+// height less twice the border, the shown width less twice the border, 0.
+using BOX = LONG[8];
+
+class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEventHandler {
+ public:
+  ImageWindow(Telescope* telescope, IWindow* owner);
+  ~ImageWindow() override;
+
+  LONG AllocateBitmapSpace(long width, long rows);
+  LONG NextImageSegment(ELEMENT* pixels, long count);
+  void RealizeImage(long width, long rows, long recordBytes);
+  void MapNewImageToExistingBitmap(long rows);
+  void ReinitializeImageResources();
+  HPS CreateReducedImage(long targetWidth, long targetHeight, IBase::Boolean reuse);
+  void SetTitleAndInvertFlag(char* title, long invert);
+  HPS ImagePresentationSpace() const { return hpsImage; }
+  HPS ReducedImagePresentationSpace() const { return hpsReduced; }
+  void FreeTemporaryImageResources();
+  void FreePersistentImageResources();
+  void ClearResidualObjects();
+  void StoreNotationBoxesParameters(char* boxText);
+  void ClientRegion(LONG* box);
+  void ResizeAndPaintImage();
+  void RedrawImage();
+  IBase::Boolean setupHelpHandler();
+
+  // Read by the PNG writer, the filters and the tests.
+  LONG ImageWidthOf() const { return cxImage; }
+  LONG ImageHeightOf() const { return cyImage; }
+  LONG RowStrideOf() const { return lStride; }
+  const ELEMENT* PixelsOf() const { return pbPixels; }
+  LONG InvertFlagOf() const { return fInvertRows; }
+  const char* TitleOf() const { return pszTitle; }
+  IMAGE_FILTER_REQUEST* ElementTableOf() { return ElementTable; }
+  LONG LastElementIndexOf() const { return lElementIndex; }
+
+ protected:
+  Boolean command(ICommandEvent&) override { return false; }
+  Boolean systemCommand(ICommandEvent& event) override;
+  Boolean callback(IEvent& event) override;
+
+ private:
+  void FillHeader(BITMAPINFOHEADER2& header, HPS hps, long width, long rows);
+  void FillInfo(BITMAPINFO2* info, const BITMAPINFOHEADER2& header);
+  POINTL BorderSize() const;
+
+  IWindow* pOwner;
+  Telescope* pTelescope;
+  KeyboardManager* pKeyboard = nullptr;
+  char* pszTitle = nullptr;
+  char chNotationLetter = 0x40;
+  FILTER_THREAD_SLOT* pFilterSlot = nullptr;
+  LONG fInvertRows = 0;
+  HelpEventHandler* pHelp = nullptr;
+  LONG fFilterActive = 0;
+  LONG fPrinting = 0;
+  LONG fResourcesAllocated = 0;
+  LONG fFirstReduction = 1;
+  IMAGE_FILTER_REQUEST ElementTable[MAX_OPEN_FILTERS];
+  LONG lElementIndex = -1;
+  OverlayEffects* pOverlay = nullptr;
+  HWND hwndFrame = 0;
+  HDC hdcImage = 0;
+  HDC hdcReduced = 0;
+  HPS hpsImage = 0;
+  HPS hpsReduced = 0;
+  HPS hpsWindow = 0;
+  HAB hab = 0;
+  LONG fRealized = 0;
+  LONG fFirstPaint = 1;
+  BITMAPINFOHEADER2 bmihImage{};
+  BITMAPINFOHEADER2 bmihReduced{};
+  BITMAPINFO2* pbmiImage = nullptr;
+  BITMAPINFO2* pbmiReduced = nullptr;
+  HBITMAP hbmImage = 0;
+  HBITMAP hbmReduced = 0;
+  LONG cyImage = 300;
+  LONG cxImage = 450;
+  LONG lStride = 452;  // bytes per row of the pixel buffer: the width padded to a multiple of 4
+  ULONG cbPixels = 0;
+  LONG cxMaxImage = 0;
+  LONG cyMaxImage = 0;
+  LONG alDeviceCaps[8] = {};
+  IRectangle rclImage;
+  IRectangle rclFrame;
+  ELEMENT* pbPixels = nullptr;
+  ELEMENT* pbCursor = nullptr;
+  ULONG ulTransferred = 0;  // bytes of rows (width bytes each) handed in so far
+  ELEMENT* pbReduced = nullptr;
+  bool fCloseRequested = false;
+};
