@@ -1,0 +1,164 @@
+// Loading an image into its own window: the Voyager frame as an archive image, with an attached
+// label and with detached labels; inversion; files that are not images or are damaged.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "shell/taveno.h"
+#include "shell/taveno_configuration.h"
+#include "support/load_helpers.h"
+
+namespace {
+
+const std::string kVoyager = std::string(TAVENO_DATA_DIR) + "/voyager/";
+
+std::vector<std::string> RawRows() {
+  std::string raw = test::ReadFile(kVoyager + "c4369805.raw");
+  std::vector<std::string> rows;
+  for (size_t r = 0; r < 800; ++r) rows.push_back(raw.substr(r * 800, 800));
+  return rows;
+}
+
+// A detached-label pair made from the raw pixels: records of `recordBytes` (800 or more: the
+// extra bytes of each record are 0x5A).
+std::string MakeDetachedPair(const test::TempDir& dir, const std::string& name, int recordBytes) {
+  std::string image = dir.file(name + ".img");
+  std::ofstream out(image, std::ios::binary);
+  for (const std::string& row : RawRows()) {
+    out << row;
+    out << std::string(size_t(recordBytes - 800), '\x5A');
+  }
+  out.close();
+  test::WriteFile(dir.file(name + ".lbl"), "NJPL1I00PDS100000000 = SFDU_LABEL\r\nRECORD_BYTES = " +
+                                               std::to_string(recordBytes) + "\r\nLINES = 800\r\nEND\r\n");
+  return image;
+}
+
+class Load : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run = std::make_unique<test::ProgramRun>();
+    pTavenoConfiguration->SetTempWorkFileLocation(run->dir().path());
+    recorder.handleEventsFor(run->MainWindow());
+  }
+  void TearDown() override {
+    recorder.stopHandlingEventsFor(run->MainWindow());
+    EXPECT_FALSE(run->Exit().forced);
+  }
+  std::unique_ptr<test::ProgramRun> run;
+  test::EventRecorder recorder;
+};
+
+TEST_F(Load, TheVoyagerFrameInEachForm) {
+  struct Row {
+    const char* what;
+    std::string path;
+    bool invert;        // the setting
+    bool rowsInverted;  // what the bitmap shows
+    LONG width;
+    int extraBytes;     // bytes after the 800 pixels of each row
+    std::string caption;
+  };
+  const std::string voyagerCaption = "['\x10\x0f\x10\x10\x10\x10\x0f\x10\x10\x10'] [VOYAGER_1] [SATURN_ENCOUNTER]";
+  const std::vector<Row> rows = {
+      {"archive", kVoyager + "c4369805.imq", false, false, 800, 0, voyagerCaption},
+      {"archive inverted", kVoyager + "c4369805.imq", true, true, 800, 0, voyagerCaption},
+      {"attached label", kVoyager + "c4369805.img", false, false, 800, 0, voyagerCaption},
+      {"attached label inverted", kVoyager + "c4369805.img", true, true, 800, 0, voyagerCaption},
+      {"detached, 800-byte records", MakeDetachedPair(run->dir(), "d800", 800), false, false, 800, 0, "[Unknown Image ID]"},
+      // The detached-label reader ignores inversion: rows in file order.
+      {"detached, inverted setting", MakeDetachedPair(run->dir(), "d800i", 800), true, false, 800, 0, "[Unknown Image ID]"},
+      {"detached, 801-byte records", MakeDetachedPair(run->dir(), "d801", 801), false, false, 804, 1, "[Unknown Image ID]"},
+  };
+  const auto raw = RawRows();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    pTavenoConfiguration->SetInvertAllImages(row.invert ? 1 : 0);
+    recorder.clear();
+    test::OpenIntoSlot(*run, row.path);
+    ASSERT_EQ(test::SlotOf(*run, 0).ulStatus, TELESCOPE_IN_USE);
+    ImageWindow* w = test::ImageWindowOf(*run, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ImageWidthOf(), row.width);
+    EXPECT_EQ(w->ImageHeightOf(), 800);
+    auto shown = test::PixelRows(*w);
+    int wrong = 0;
+    for (int r = 0; r < 800; ++r) {
+      const std::string& expected = raw[size_t(row.rowsInverted ? 799 - r : r)];
+      if (shown[size_t(r)].substr(0, 800) != expected) ++wrong;
+      if (row.extraBytes && shown[size_t(r)].substr(800) != std::string("\x5A\0\0\0", 4)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(run->driver().Text(w->handle()), row.caption);
+    EXPECT_TRUE(run->driver().IsMenuItemEnabled(run->MainWindow(), 100));  // LOAD_FINISHED came
+    // Closing the window frees the slot.
+    WinPostMsg(w->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    run->driver().WaitIdle();
+    EXPECT_EQ(test::SlotOf(*run, 0).ulStatus, TELESCOPE_AVAILABLE);
+    EXPECT_FALSE(WinIsWindow(0, w->handle()));
+  }
+}
+
+TEST_F(Load, BadFilesGiveTheirMessageAndFreeTheSlot) {
+  const test::TempDir& dir = run->dir();
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    test::WriteFile(dir.file(name), bytes);
+    return dir.file(name);
+  };
+  auto label = [](const std::string& lines) { return "NJPL1I00PDS100673816 = SFDU_LABEL\r\n" + lines + "END\r\n"; };
+  std::string imq = test::ReadFile(kVoyager + "c4369805.imq");
+  std::string random(70000, '\0');
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
+  struct Row {
+    const char* what;
+    std::string path;
+    ULONG event;
+  };
+  const std::vector<Row> rows = {
+      {"not a label at all", write("text.img", "just some text\nnothing more\n"), WM_USER_INVALID_IMAGE_FORMAT},
+      {"record bytes 0", write("zero.img", label("RECORD_BYTES = 0\r\nLINES = 800\r\n")), WM_USER_INVALID_IMAGE_FORMAT},
+      {"record bytes negative", write("neg.img", label("RECORD_BYTES = -836\r\nLINES = 800\r\n")), WM_USER_INVALID_IMAGE_FORMAT},
+      {"record bytes huge", write("huge.img", label("RECORD_BYTES = 99999999\r\nLINES = 800\r\n")), WM_USER_INVALID_IMAGE_FORMAT},
+      {"suffix as long as the record", write("suffix.img", label("RECORD_BYTES = 836\r\nLINES = 800\r\nLINE_SUFFIX_BYTES = 836\r\n")),
+       WM_USER_INVALID_IMAGE_FORMAT},
+      {"missing file", dir.file("nothing-here.img"), WM_USER_IMAGE_FILE_ERROR},
+      {"truncated archive", write("cut.imq", imq.substr(0, imq.size() / 3)), WM_USER_VARIABLE_BLOCK_ERROR},
+      {"random bytes as an archive", write("random.imq", random), WM_USER_VARIABLE_BLOCK_ERROR},
+  };
+  // A ".LBL" without RECORD_BYTES: the detached-label reader does not take it.
+  write("nolen.lbl", "NJPL1I00PDS1 = SFDU_LABEL\r\nLINES = 800\r\nEND\r\n");
+  std::vector<Row> all = rows;
+  all.push_back({"label without record bytes", write("nolen.img", std::string(640000, '\1')), WM_USER_INVALID_IMAGE_FORMAT});
+  for (const Row& row : all) {
+    SCOPED_TRACE(row.what);
+    recorder.clear();
+    test::OpenIntoSlot(*run, row.path);
+    auto events = recorder.events();
+    auto has = [&](ULONG e) { return std::find(events.begin(), events.end(), e) != events.end(); };
+    EXPECT_TRUE(has(row.event));
+    EXPECT_TRUE(has(WM_USER_LOAD_FAILED));
+    EXPECT_TRUE(has(WM_USER_LOAD_FINISHED));
+    EXPECT_EQ(test::SlotOf(*run, 0).ulStatus, TELESCOPE_AVAILABLE);
+    EXPECT_EQ(test::SlotOf(*run, 0).hwndImageWindow, 0u);
+    EXPECT_EQ(test::ImageWindowOf(*run, 0), nullptr);
+    EXPECT_EQ(run->driver().FindById(1002), 0u);  // the failed load's window is gone
+  }
+}
+
+TEST_F(Load, ALabelledFileCutShortShowsTheRowsItHas) {
+  std::string img = test::ReadFile(kVoyager + "c4369805.img");
+  const size_t keep = 6 * 836 + 400 * 836;  // the label records and the first 400 image rows
+  std::string path = run->dir().file("short.img");
+  test::WriteFile(path, img.substr(0, keep));
+  test::OpenIntoSlot(*run, path);
+  ASSERT_EQ(test::SlotOf(*run, 0).ulStatus, TELESCOPE_IN_USE);
+  auto shown = test::PixelRows(*test::ImageWindowOf(*run, 0));
+  const auto raw = RawRows();
+  EXPECT_EQ(shown[0], raw[0]);
+  EXPECT_EQ(shown[399], raw[399]);
+  EXPECT_EQ(shown[400], std::string(800, '\0'));
+  EXPECT_EQ(shown[799], std::string(800, '\0'));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// Loading files into the program's image slots the way View Port's retry path does (the chosen
+// file set, WM_USER_START_PROCESSING posted), and reading what the load made.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "formats/telescop.h"
+#include "platform/iclui.h"
+#include "shell/process.h"
+#include "support/main_window_access.h"
+#include "support/program.h"
+#include "viewer/image.h"
+
+namespace test {
+
+// Records the program's own events reaching a window (it consumes nothing).
+class EventRecorder : public IHandler {
+ public:
+  Boolean dispatchHandlerEvent(IEvent& e) override {
+    if (e.eventId() >= WM_USER) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      events_.push_back(e.eventId());
+    }
+    return false;
+  }
+  std::vector<ULONG> events() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.clear();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<ULONG> events_;
+};
+
+inline uiApplicationWindow& MainWindowObject(ProgramRun& run) {
+  return *dynamic_cast<uiApplicationWindow*>(IWindow::windowWithHandle(run.MainWindow()));
+}
+
+// Opens `path` into the lowest free slot and waits until the program is idle again.
+inline void OpenIntoSlot(ProgramRun& run, const std::string& path) {
+  auto& w = MainWindowObject(run);
+  uiApplicationWindowTestAccess::ChosenFile(w) = path.c_str();
+  uiApplicationWindowTestAccess::SlotIndex(w) = 0;
+  WinPostMsg(run.MainWindow(), WM_USER_START_PROCESSING, 0, 0);
+  run.driver().WaitIdle();
+}
+
+inline TelescopeInterface& SlotOf(ProgramRun& run, int i) {
+  return uiApplicationWindowTestAccess::Slot(MainWindowObject(run), i);
+}
+
+inline ImageWindow* ImageWindowOf(ProgramRun& run, int slot) {
+  Telescope* t = SlotOf(run, slot).pTelescope;
+  return t ? t->ImageWindowOf() : nullptr;
+}
+
+// The image window's pixel rows as the bitmap holds them (row 0 the bottom), without padding.
+inline std::vector<std::string> PixelRows(const ImageWindow& w) {
+  std::vector<std::string> rows;
+  for (LONG r = 0; r < w.ImageHeightOf(); ++r)
+    rows.emplace_back(reinterpret_cast<const char*>(w.PixelsOf()) + size_t(r) * w.RowStrideOf(), size_t(w.ImageWidthOf()));
+  return rows;
+}
+
+}  // namespace test
