@@ -296,20 +296,8 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return button::SetCheck(hwnd, static_cast<ULONG>(SHORT1FROMMP(mp1)));
     case BM_QUERYCHECK:
       return button::QueryCheck(hwnd);
-    case BM_QUERYCHECKINDEX: {
-      desktop::Locked lock;
-      auto w = win::Find(hwnd);
-      if (!w) return static_cast<MRESULT>(-1);
-      LONG index = 0;
-      for (HWND h : GroupOf(*w)) {
-        auto b = win::Find(h);
-        auto* d = b ? DataOf<ButtonData>(*b) : nullptr;
-        if (!d || !IsRadio(b->style)) continue;
-        if (d->check) return static_cast<MRESULT>(index);
-        ++index;
-      }
-      return static_cast<MRESULT>(static_cast<LONG>(-1));
-    }
+    case BM_QUERYCHECKINDEX:
+      return static_cast<MRESULT>(static_cast<ULONG>(button::CheckedIndex(hwnd)));
     case BM_SETHILITE:
     case BM_QUERYHILITE: {
       desktop::Locked lock;
@@ -377,6 +365,21 @@ ULONG QueryCheck(HWND hwnd) {
   std::shared_ptr<win::Window> w;
   ButtonData* d = Lookup<ButtonData>(hwnd, w);
   return d ? d->check : 0;
+}
+
+LONG CheckedIndex(HWND hwnd) {
+  desktop::Locked lock;
+  auto w = win::Find(hwnd);
+  if (!w) return -1;
+  LONG index = 0;
+  for (HWND h : GroupOf(*w)) {
+    auto b = win::Find(h);
+    auto* d = b ? DataOf<ButtonData>(*b) : nullptr;
+    if (!d || !IsRadio(b->style)) continue;
+    if (d->check) return index;
+    ++index;
+  }
+  return -1;
 }
 
 bool SetDefault(HWND hwnd, bool on) {

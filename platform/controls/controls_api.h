@@ -31,6 +31,7 @@ namespace button {
 bool Click(HWND button);
 ULONG SetCheck(HWND button, ULONG state);  // the previous state
 ULONG QueryCheck(HWND button);
+LONG CheckedIndex(HWND button);  // the checked radio button's index in the group, -1 none
 bool SetDefault(HWND button, bool on);  // on: the one default push button among its siblings
 bool IsDefault(HWND button);
 }  // namespace button
