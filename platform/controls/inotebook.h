@@ -15,7 +15,6 @@ class IPageHandle {
   constexpr operator unsigned long() const { return id_; }
   constexpr unsigned long asUnsigned() const { return id_; }
   constexpr bool isValid() const { return id_ != 0; }
-  constexpr bool operator==(const IPageHandle&) const = default;
 
  private:
   unsigned long id_;
