@@ -166,7 +166,7 @@ void PaintChoice(HWND hwnd, HPS hps, const Look& l) {
   if (radio) PaintRadio(hps, box, l);
   else PaintCheckBox(hps, box, l);
   if (l.text.empty()) {
-    if (l.focused) DottedFrame(hps, {box.x - 1 < 0 ? 0 : box.x, box.y - 1, size + 1, size + 2}, pl::chrome::kText);
+    if (l.focused) DottedFrame(hps, {0, box.y - 1, size + 2, size + 2}, pl::chrome::kText);
     return;
   }
   const int32_t textX = size + kTextGap;

@@ -10,7 +10,6 @@
 class IListBox : public IControl {
  public:
   static constexpr unsigned long multipleSelect = LS_MULTIPLESEL;
-  static constexpr unsigned long extendedSelect = LS_EXTENDEDSEL;
   static constexpr unsigned long horizontalScroll = LS_HORZSCROLL;
   static constexpr unsigned long noAdjustPosition = LS_NOADJUSTPOS;
   static constexpr unsigned long tabStop = WS_TABSTOP;

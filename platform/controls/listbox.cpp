@@ -325,7 +325,7 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       desktop::Locked lock;
       if (auto w = win::Find(hwnd)) {
         auto d = std::make_unique<ListData>();
-        d->model.multiple = (w->style & (LS_MULTIPLESEL | LS_EXTENDEDSEL)) != 0;
+        d->model.multiple = (w->style & LS_MULTIPLESEL) != 0;
         w->extension = std::move(d);
       }
       return 0;

@@ -95,8 +95,7 @@ bool ListModel::handle(ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result, bool&
       return true;
     }
     case LM_QUERYSELECTION:
-      result = static_cast<MRESULT>(static_cast<ULONG>(nextSelected(index1 == LIT_CURSOR ? LIT_FIRST : index1)));
-      if (index1 == LIT_CURSOR) result = static_cast<MRESULT>(static_cast<ULONG>(cursor));
+      result = static_cast<MRESULT>(static_cast<ULONG>(index1 == LIT_CURSOR ? cursor : nextSelected(index1)));
       return true;
     case LM_QUERYITEMCOUNT:
       result = static_cast<MRESULT>(count());

@@ -87,7 +87,6 @@ struct ENTRYFDATA {
 inline constexpr ULONG LS_MULTIPLESEL = 0x0001;
 inline constexpr ULONG LS_NOADJUSTPOS = 0x0004;
 inline constexpr ULONG LS_HORZSCROLL = 0x0008;
-inline constexpr ULONG LS_EXTENDEDSEL = 0x0010;
 inline constexpr ULONG LM_QUERYITEMCOUNT = 0x0160;
 inline constexpr ULONG LM_INSERTITEM = 0x0161;        // mp1 = index or LIT_END/LIT_SORT*, mp2 = text
 inline constexpr ULONG LM_SETTOPINDEX = 0x0162;

@@ -61,7 +61,7 @@ struct Layout {
 
 SliderData* Lookup(HWND hwnd, std::shared_ptr<win::Window>& w) { return pl::controls::Lookup<SliderData>(hwnd, w); }
 
-Layout LayoutOf(const win::Window& w, const SliderData& d) {
+Layout LayoutOf(const win::Window& w) {
   Layout l;
   const int32_t cx = w.rect.cx, cy = w.rect.cy;
   int32_t from = kMargin, to = cx - kMargin;
@@ -82,7 +82,6 @@ Layout LayoutOf(const win::Window& w, const SliderData& d) {
   l.last = std::max(l.first, to - kArmWidth / 2 - 1);
   l.shaft = {from, l.shaftY - kShaftHeight / 2, std::max(0, to - from), kShaftHeight};
   l.tickBase = l.shaftY + armHalf + 2;
-  (void)d;
   return l;
 }
 
@@ -127,7 +126,7 @@ void Paint(HWND hwnd) {
       return;
     }
     r = {0, 0, w->rect.cx, w->rect.cy};
-    l = LayoutOf(*w, *data);
+    l = LayoutOf(*w);
     d.increments = data->increments;
     d.arm = data->arm;
     d.texts = data->texts;
@@ -175,7 +174,7 @@ MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1) {
     std::shared_ptr<win::Window> w;
     SliderData* d = Lookup(hwnd, w);
     if (!d) return TRUE;
-    Layout l = LayoutOf(*w, *d);
+    Layout l = LayoutOf(*w);
     const bool readOnly = (w->style & SLS_READONLY) != 0;
     switch (msg) {
       case WM_BUTTON1DOWN:
@@ -406,7 +405,7 @@ bool SliderArmRect(HWND hwnd, pl::Rect& out) {
   std::shared_ptr<win::Window> w;
   SliderData* d = Lookup(hwnd, w);
   if (!d) return false;
-  out = ArmRect(LayoutOf(*w, *d), *d, w->rect.cy);
+  out = ArmRect(LayoutOf(*w), *d, w->rect.cy);
   return true;
 }
 
@@ -415,7 +414,7 @@ bool SliderTickX(HWND hwnd, LONG tick, int32_t& x) {
   std::shared_ptr<win::Window> w;
   SliderData* d = Lookup(hwnd, w);
   if (!d || tick < 0 || tick >= d->increments) return false;
-  x = TickX(LayoutOf(*w, *d), *d, tick);
+  x = TickX(LayoutOf(*w), *d, tick);
   return true;
 }
 
@@ -424,7 +423,7 @@ bool SliderButtonRect(HWND hwnd, bool right, pl::Rect& out) {
   std::shared_ptr<win::Window> w;
   SliderData* d = Lookup(hwnd, w);
   if (!d) return false;
-  Layout l = LayoutOf(*w, *d);
+  Layout l = LayoutOf(*w);
   out = right ? l.right : l.left;
   return !out.empty();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
+#include "platform/desktop/input.h"
 #include "platform/dialogs/resources.h"
 
 namespace {
@@ -28,7 +29,7 @@ pl::res::Bitmap Picture() {
 
 struct Everything {
   IStaticText* label = nullptr;
-  IEntryField *entry = nullptr, *readOnly = nullptr;
+  IEntryField *entry = nullptr, *readOnly = nullptr, *low = nullptr;
   IPushButton *ok = nullptr, *cancel = nullptr, *off = nullptr;
   ICheckBox *on = nullptr, *clear = nullptr;
   IGroupBox* group = nullptr;
@@ -53,6 +54,9 @@ void Build(DialogRun& r, IFrameWindow& d, Everything& e) {
   e.readOnly = &r.Keep(std::make_unique<IEntryField>(13, &d, &d, At(390, 440, 220, 22)));
   e.readOnly->setText("read only");
   e.readOnly->disableDataUpdate();
+  // As low as a template's 8 dialog units: 16 pels, one line of text.
+  e.low = &r.Keep(std::make_unique<IEntryField>(26, &d, &d, At(630, 470, 210, 16)));
+  e.low->setText("C:/TAVENO/WORK gjpqy");
   e.sobel = &r.Keep(std::make_unique<IRadioButton>(14, &d, &d, At(28, 440, 170, 25), IRadioButton::defaultStyle | IRadioButton::group));
   e.sobel->setText("Sobel");
   e.hat = &r.Keep(std::make_unique<IRadioButton>(15, &d, &d, At(28, 410, 170, 25)));
@@ -131,6 +135,7 @@ TEST(ControlsLook, EveryControlShowsItsColours) {
   } rows[] = {
       {"entry field: white field, black text", e.entry->handle(), {kWhite, kBlack}},
       {"read-only field: grey", e.readOnly->handle(), {kFace, kBlack}},
+      {"a field one line high", e.low->handle(), {kWhite, kBlack}},
       {"push button: grey face, black text", e.cancel->handle(), {kFace, kBlack}},
       {"disabled button: grey text", e.off->handle(), {kFace, kGreyText}},
       {"disabled radio button: grey text", e.nnt->handle(), {kGreyText}},
@@ -144,6 +149,17 @@ TEST(ControlsLook, EveryControlShowsItsColours) {
     SCOPED_TRACE(row.name);
     for (uint32_t c : row.colours) EXPECT_TRUE(Shows(d, row.hwnd, c)) << std::hex << c;
   }
+  // Focus, a selection and an open drop-down list.
+  run.controls().ClickEntryAt(e.entry->handle(), 6);
+  d.Key(IKeyboardEvent::end, pl::desktop::kShift);
+  d.WaitIdle();
+  EXPECT_TRUE(Shows(d, e.entry->handle(), kSelection));
+  EXPECT_TRUE(d.SavePng(std::string(TAVENO_BINARY_DIR) + "/controls_dialog_focus.png", e.entry->handle()));
+  run.controls().ClickComboButton(e.combo->handle());
+  ASSERT_TRUE(run.controls().Combo(e.combo->handle())->listShowing);
+  EXPECT_TRUE(d.SavePng(std::string(TAVENO_BINARY_DIR) + "/controls_dialog_open.png", run.dialog()));
+  d.Key(IKeyboardEvent::esc);
+  d.WaitIdle();
   // The bitmap control took the bitmap's size and shows it unscaled from its lower-left corner.
   auto bm = d.Info(e.bitmap->handle());
   EXPECT_EQ(bm->rect.cx, 48);
