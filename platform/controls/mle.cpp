@@ -390,61 +390,59 @@ MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return TRUE;
 }
 
-void Paint(HWND hwnd) {
-  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+// What a paint needs, taken under the lock.
+struct View {
   pl::Rect r;
   Layout f;
   std::string text;
-  std::vector<Line> visible;
-  LONG top = 0, caretLine = -1;
+  std::vector<Line> visible;  // from the top line, one more than fits
+  LONG top = 0, caretLine = -1, lineCount = 0;
   size_t caret = 0, selFirst = 0, selEnd = 0;
   int32_t offset = 0, widest = 0;
-  LONG lineCount = 0;
   bool enabled = true, focused = false, readOnly = false, border = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    MleData* d = Lookup(hwnd, w);
-    if (!d) {
-      WinEndPaint(hps);
-      return;
-    }
-    r = {0, 0, w->rect.cx, w->rect.cy};
-    f = FrameOf(*w);
-    const auto& lines = LinesOf(*w, *d);
-    top = d->topLine;
-    for (LONG i = top; i < static_cast<LONG>(lines.size()) && i <= top + f.rows; ++i) visible.push_back(lines[static_cast<size_t>(i)]);
-    lineCount = static_cast<LONG>(lines.size());
-    text = w->text;
-    caret = d->caret;
-    caretLine = LineOf(lines, caret);
-    selFirst = d->selFirst();
-    selEnd = d->selEnd();
-    offset = d->offset;
-    widest = f.horizontal.rect.empty() ? 0 : WidestLine(text, lines);
-    enabled = w->enabled;
-    focused = desktop::S().focus == hwnd;
-    readOnly = d->readOnly;
-    border = (w->style & MLS_BORDER) != 0;
-  }
-  pl::chrome::Fill(hps, r, FieldBackground(hwnd, false));
-  if (border) SunkenField(hps, r);
+};
+
+bool Snapshot(HWND hwnd, View& v) {
+  desktop::Locked lock;
+  std::shared_ptr<win::Window> w;
+  MleData* d = Lookup(hwnd, w);
+  if (!d) return false;
+  v.r = {0, 0, w->rect.cx, w->rect.cy};
+  v.f = FrameOf(*w);
+  const auto& lines = LinesOf(*w, *d);
+  v.top = d->topLine;
+  for (LONG i = v.top; i < static_cast<LONG>(lines.size()) && i <= v.top + v.f.rows; ++i) v.visible.push_back(lines[static_cast<size_t>(i)]);
+  v.lineCount = static_cast<LONG>(lines.size());
+  v.text = w->text;
+  v.caret = d->caret;
+  v.caretLine = LineOf(lines, v.caret);
+  v.focused = desktop::S().focus == hwnd;
+  // The selection shows only with the focus.
+  v.selFirst = v.focused ? d->selFirst() : v.caret;
+  v.selEnd = v.focused ? d->selEnd() : v.caret;
+  v.offset = d->offset;
+  v.widest = v.f.horizontal.rect.empty() ? 0 : WidestLine(v.text, lines);
+  v.enabled = w->enabled;
+  v.readOnly = d->readOnly;
+  v.border = (w->style & MLS_BORDER) != 0;
+  return true;
+}
+
+void PaintLines(HPS hps, const View& v, uint32_t fg) {
   CharWidths widths;
-  const uint32_t fg = ForegroundColor(hwnd, enabled);
-  if (!focused) selFirst = selEnd = caret;
-  pl::Rect clip{f.text.x - kPad, f.text.y, f.text.cx + 2 * kPad, f.text.cy};
-  for (size_t k = 0; k < visible.size(); ++k) {
-    const Line& l = visible[k];
-    const int32_t rowY = f.text.top() - static_cast<int32_t>(k + 1) * kLineHeight;
-    int32_t x = f.text.x - offset;
+  const pl::Rect clip{v.f.text.x - kPad, v.f.text.y, v.f.text.cx + 2 * kPad, v.f.text.cy};
+  for (size_t k = 0; k < v.visible.size(); ++k) {
+    const Line& l = v.visible[k];
+    const int32_t rowY = v.f.text.top() - static_cast<int32_t>(k + 1) * kLineHeight;
+    const bool caretHere = v.focused && v.enabled && !v.readOnly && v.top + static_cast<LONG>(k) == v.caretLine;
+    int32_t x = v.f.text.x - v.offset;
     for (size_t i = l.start; i <= l.end; ++i) {
-      if (focused && enabled && i == caret && top + static_cast<LONG>(k) == caretLine && !readOnly)
-        pl::chrome::Fill(hps, Intersect({x, rowY + 1, 1, kLineHeight - 2}, clip), fg);
+      if (caretHere && i == v.caret) pl::chrome::Fill(hps, Intersect({x, rowY + 1, 1, kLineHeight - 2}, clip), fg);
       if (i == l.end) break;
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      int32_t a = Advance(widths, c);
+      const unsigned char c = static_cast<unsigned char>(v.text[i]);
+      const int32_t a = Advance(widths, c);
       if (a == 0) continue;
-      bool selected = i >= selFirst && i < selEnd;
+      const bool selected = i >= v.selFirst && i < v.selEnd;
       if (x + a > clip.x && x < clip.right()) {
         if (selected) pl::chrome::Fill(hps, Intersect({x, rowY, a, kLineHeight}, clip), pl::chrome::kHighlight);
         if (c != '\t' && c != ' ' && x >= clip.x)
@@ -453,24 +451,38 @@ void Paint(HWND hwnd) {
       x += a;
     }
     // A selected line end shows as one blank's width of highlight.
-    if (l.end < text.size() && l.end >= selFirst && l.end < selEnd && text[l.end] == '\n')
+    if (l.end < v.text.size() && l.end >= v.selFirst && l.end < v.selEnd && v.text[l.end] == '\n')
       pl::chrome::Fill(hps, Intersect({x, rowY, widths[' '], kLineHeight}, clip), pl::chrome::kHighlight);
   }
-  if (!f.vertical.rect.empty()) {
-    ScrollBar bar = f.vertical;
-    bar.total = lineCount;
-    bar.visible = f.rows;
-    bar.position = top;
-    bar.paint(hps, enabled, ScrollBar::Part::None);
+}
+
+void PaintBars(HPS hps, const View& v) {
+  if (!v.f.vertical.rect.empty()) {
+    ScrollBar bar = v.f.vertical;
+    bar.total = v.lineCount;
+    bar.visible = v.f.rows;
+    bar.position = v.top;
+    bar.paint(hps, v.enabled, ScrollBar::Part::None);
   }
-  if (!f.horizontal.rect.empty()) {
-    ScrollBar bar = f.horizontal;
-    bar.total = widest;
-    bar.visible = f.text.cx;
-    bar.position = offset;
-    bar.paint(hps, enabled, ScrollBar::Part::None);
-    if (!f.vertical.rect.empty())
-      pl::chrome::Fill(hps, {f.vertical.rect.x, f.horizontal.rect.y, kScrollBarSize, kScrollBarSize}, pl::chrome::kFace);
+  if (!v.f.horizontal.rect.empty()) {
+    ScrollBar bar = v.f.horizontal;
+    bar.total = v.widest;
+    bar.visible = v.f.text.cx;
+    bar.position = v.offset;
+    bar.paint(hps, v.enabled, ScrollBar::Part::None);
+    if (!v.f.vertical.rect.empty())
+      pl::chrome::Fill(hps, {v.f.vertical.rect.x, v.f.horizontal.rect.y, kScrollBarSize, kScrollBarSize}, pl::chrome::kFace);
+  }
+}
+
+void Paint(HWND hwnd) {
+  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+  View v;
+  if (Snapshot(hwnd, v)) {
+    pl::chrome::Fill(hps, v.r, FieldBackground(hwnd, false));
+    if (v.border) SunkenField(hps, v.r);
+    PaintLines(hps, v, ForegroundColor(hwnd, v.enabled));
+    PaintBars(hps, v);
   }
   WinEndPaint(hps);
 }

@@ -106,13 +106,9 @@ LONG SectionOf(const NotebookData& d, LONG i) {
   return -1;
 }
 
-Layout LayoutOf(const win::Window& w, const NotebookData& d) {
-  Layout l;
-  l.side = SideOf(w.style);
-  const Insets in = InsetsOf(w.style, d);
-  const int32_t W = w.rect.cx, H = w.rect.cy;
-  l.page = {in.left, in.bottom, std::max(0, W - in.left - in.right), std::max(0, H - in.bottom - in.top)};
-  const bool horizontalMajors = l.side == Side::Bottom || l.side == Side::Top;
+// The binding opposite the major tabs and the corner where the two tab strips meet, which
+// holds the page-turn buttons.
+void PlaceBindingAndCorner(Layout& l, const NotebookData& d) {
   const int32_t MW = d.major.cx, MH = d.major.cy, mw = d.minor.cx, mh = d.minor.cy;
   switch (l.side) {
     case Side::Bottom:
@@ -135,11 +131,15 @@ Layout LayoutOf(const win::Window& w, const NotebookData& d) {
   const int32_t half = l.corner.cx / 2;
   l.prev = {l.corner.x, l.corner.y, half, l.corner.cy};
   l.next = {l.corner.x + half, l.corner.y, l.corner.cx - half, l.corner.cy};
-  // Major tabs from the first in view, as many as the strip holds.
+}
+
+// Major tabs from the first in view, as many as the strip holds.
+void PlaceMajorTabs(Layout& l, const NotebookData& d) {
+  const bool horizontal = l.side == Side::Bottom || l.side == Side::Top;
+  const int32_t MW = d.major.cx, MH = d.major.cy;
+  const int32_t strip = horizontal ? l.page.cx : l.page.cy, step = horizontal ? MW : MH;
   size_t counted = 0;
   int32_t along = 0;
-  const int32_t strip = horizontalMajors ? l.page.cx : l.page.cy;
-  const int32_t step = horizontalMajors ? MW : MH;
   for (size_t i = 0; i < d.pages.size(); ++i) {
     if (!d.pages[i].major()) continue;
     if (counted++ < d.firstMajor) continue;
@@ -154,22 +154,34 @@ Layout LayoutOf(const win::Window& w, const NotebookData& d) {
     l.majors.push_back({i, r});
     along += step;
   }
-  // Minor tabs of the shown page's section.
+}
+
+// Minor tabs of the shown page's section.
+void PlaceMinorTabs(Layout& l, const NotebookData& d) {
   LONG top = d.indexOf(d.top);
-  if (top < 0) return l;
-  LONG section = SectionOf(d, top);
-  along = 0;
-  const int32_t minorStrip = horizontalMajors ? l.page.cy : l.page.cx;
-  const int32_t minorStep = horizontalMajors ? mh : mw;
-  for (size_t i = static_cast<size_t>(section + 1); i < d.pages.size(); ++i) {
+  if (top < 0) return;
+  const bool horizontal = l.side == Side::Bottom || l.side == Side::Top;
+  const int32_t mw = d.minor.cx, mh = d.minor.cy;
+  const int32_t strip = horizontal ? l.page.cy : l.page.cx, step = horizontal ? mh : mw;
+  int32_t along = 0;
+  for (size_t i = static_cast<size_t>(SectionOf(d, top) + 1); i < d.pages.size(); ++i) {
     if (d.pages[i].major()) break;
     if (!d.pages[i].minor()) continue;
-    if (minorStep <= 0 || along + minorStep > minorStrip) break;
-    pl::Rect r = horizontalMajors ? pl::Rect{l.page.right(), l.page.top() - along - mh, mw, mh}
-                                  : pl::Rect{l.page.x + along, kRim, mw, mh};
+    if (step <= 0 || along + step > strip) break;
+    pl::Rect r = horizontal ? pl::Rect{l.page.right(), l.page.top() - along - mh, mw, mh} : pl::Rect{l.page.x + along, kRim, mw, mh};
     l.minors.push_back({i, r});
-    along += minorStep;
+    along += step;
   }
+}
+
+Layout LayoutOf(const win::Window& w, const NotebookData& d) {
+  Layout l;
+  l.side = SideOf(w.style);
+  const Insets in = InsetsOf(w.style, d);
+  l.page = {in.left, in.bottom, std::max(0, w.rect.cx - in.left - in.right), std::max(0, w.rect.cy - in.bottom - in.top)};
+  PlaceBindingAndCorner(l, d);
+  PlaceMajorTabs(l, d);
+  PlaceMinorTabs(l, d);
   return l;
 }
 
@@ -298,6 +310,16 @@ void PaintBinding(HPS hps, const pl::Rect& b, bool spiral, bool horizontal) {
   }
 }
 
+// The shown page's status text, in the major strip after its tabs (major tabs at the bottom
+// or top; beside tabs at the right or left there is no room for it).
+void PaintStatus(HPS hps, const Layout& l, const Page& p, ULONG style, uint32_t fg) {
+  if (!(p.attributes & BKA_STATUSTEXTON) || p.status.empty() || (l.side != Side::Bottom && l.side != Side::Top)) return;
+  int32_t from = l.majors.empty() ? l.page.x : l.majors.back().rect.right();
+  pl::Rect strip{from + 4, l.corner.y, std::max(0, l.corner.x - from - 8), l.corner.cy};
+  pl::chrome::Align align = (style & BKS_STATUSTEXTCENTER) ? pl::chrome::Center : (style & BKS_STATUSTEXTRIGHT) ? pl::chrome::Right : pl::chrome::Left;
+  pl::chrome::Text(hps, strip, p.status, fg, align);
+}
+
 void Paint(HWND hwnd) {
   HPS hps = WinBeginPaint(hwnd, 0, nullptr);
   pl::Rect r;
@@ -326,7 +348,7 @@ void Paint(HWND hwnd) {
   }
   const uint32_t fg = ForegroundColor(hwnd, enabled);
   pl::chrome::Fill(hps, r, DialogBackground(hwnd));
-  // The page with its edge, and the back pages as lines beside it.
+  // The page area with its edge; the page window covers it.
   pl::Rect edge{l.page.x - 1, l.page.y - 1, l.page.cx + 2, l.page.cy + 2};
   pl::chrome::Fill(hps, l.page, d.pageColor);
   pl::chrome::Frame(hps, edge, pl::chrome::kDark);
@@ -350,14 +372,7 @@ void Paint(HWND hwnd) {
   ArrowButton(hps, l.prev, vertical ? Direction::Left : Direction::Up, false, enabled && topIndex > 0);
   ArrowButton(hps, l.next, vertical ? Direction::Right : Direction::Down, false,
               enabled && topIndex >= 0 && static_cast<size_t>(topIndex) + 1 < d.pages.size());
-  // The shown page's status text, in the major strip after its tabs.
-  if (topIndex >= 0 && (d.pages[static_cast<size_t>(topIndex)].attributes & BKA_STATUSTEXTON) &&
-      !d.pages[static_cast<size_t>(topIndex)].status.empty() && vertical) {
-    int32_t from = l.majors.empty() ? l.page.x : l.majors.back().rect.right();
-    pl::Rect strip{from + 4, l.corner.y, std::max(0, l.corner.x - from - 8), l.corner.cy};
-    pl::chrome::Align align = (style & BKS_STATUSTEXTCENTER) ? pl::chrome::Center : (style & BKS_STATUSTEXTRIGHT) ? pl::chrome::Right : pl::chrome::Left;
-    pl::chrome::Text(hps, strip, d.pages[static_cast<size_t>(topIndex)].status, fg, align);
-  }
+  if (topIndex >= 0) PaintStatus(hps, l, d.pages[static_cast<size_t>(topIndex)], style, fg);
   WinEndPaint(hps);
 }
 
