@@ -42,8 +42,6 @@ inline constexpr ULONG BM_SETCHECK = 0x0125;
 inline constexpr ULONG BM_SETDEFAULT = 0x0126;
 inline constexpr USHORT BN_CLICKED = 1;
 inline constexpr USHORT BN_DBLCLICKED = 2;
-inline constexpr USHORT BS_AUTOSIZE = 0x0200;  // accepted; buttons keep their given size
-
 // Bitmap statics (SS_BITMAP) name their bitmap resource in their text, as "#id".
 
 // Dialog results.
@@ -238,17 +236,11 @@ inline constexpr USHORT BKA_PAGEBUTTON = 0x0100;
 inline constexpr ULONG BKA_BACKGROUNDPAGECOLOR = 0x0001;
 inline constexpr ULONG BKA_BACKGROUNDMAJORCOLOR = 0x0002;
 inline constexpr ULONG BKA_BACKGROUNDMINORCOLOR = 0x0003;
+// Notices carry the control in mp2, as every control's notices here do.
 inline constexpr USHORT BKN_PAGESELECTED = 130;
 inline constexpr USHORT BKN_NEWPAGESIZE = 131;
 inline constexpr USHORT BKN_PAGEDELETED = 133;
 inline constexpr USHORT BKN_PAGESELECTEDPENDING = 134;
-
-// What BKN_PAGESELECTED carries in mp2.
-struct PAGESELECTNOTIFY {
-  HWND hwndBook;
-  ULONG ulPageIdCur;
-  ULONG ulPageIdNew;
-};
 
 namespace pl::controls {
 void RegisterControlClasses();
