@@ -16,7 +16,8 @@ inline constexpr const char WC_MLE[] = "#10";
 inline constexpr const char WC_SLIDER[] = "#38";
 inline constexpr const char WC_NOTEBOOK[] = "#40";
 
-// Static styles: the kind in the low bits, DT_ alignment above.
+// Static styles: the kind in the low bits, DT_ alignment above. A bitmap static (SS_BITMAP)
+// names its bitmap resource in its text, as "#700".
 inline constexpr ULONG SS_TEXT = 0x0001;
 inline constexpr ULONG SS_GROUPBOX = 0x0002;
 inline constexpr ULONG SS_BITMAP = 0x0004;
@@ -42,7 +43,6 @@ inline constexpr ULONG BM_SETCHECK = 0x0125;
 inline constexpr ULONG BM_SETDEFAULT = 0x0126;
 inline constexpr USHORT BN_CLICKED = 1;
 inline constexpr USHORT BN_DBLCLICKED = 2;
-// Bitmap statics (SS_BITMAP) name their bitmap resource in their text, as "#id".
 
 // Dialog results.
 inline constexpr ULONG DID_OK = 1;
