@@ -4,6 +4,7 @@
 #include "platform/base/ibase.h"
 #include "platform/base/icolor.h"
 #include "platform/base/istring.h"
+#include "platform/controls/icontrols.h"
 #include "platform/diag/iexception.h"
 #include "platform/diag/trace.h"
 #include "platform/dialogs/imsgbox.h"

@@ -1,5 +1,16 @@
-// Push buttons: a click (press and release inside) or Space posts WM_COMMAND(id,
-// CMDSRC_PUSHBUTTON) to the owner; a help-style button sends WM_HELP to its frame instead.
+// Buttons: push buttons, check boxes and radio buttons.
+//
+// A click (press and release inside, Space, BM_CLICK or a request) on a push button posts
+// WM_COMMAND(id, CMDSRC_PUSHBUTTON) to its owner; with the help style it posts WM_HELP to its
+// frame instead. A check box or radio button raises BN_CLICKED after an automatic style has
+// set its check mark, so a select handler has seen the new state when it runs; on the
+// button's own thread the notice is sent, so a request returns after the handler (3.8).
+#include <algorithm>
+#include <vector>
+
+#include "platform/controls/controls_api.h"
+#include "platform/controls/controls_internal.h"
+#include "platform/controls/controls_testing.h"
 #include "platform/controls/pmcontrols.h"
 #include "platform/desktop/chrome.h"
 #include "platform/desktop/desktop_lock.h"
@@ -9,128 +20,302 @@
 #include "platform/win/ievent.h"
 #include "platform/win/window_table.h"
 
+namespace pl::controls {
+
 namespace {
 
-struct ButtonData : pl::win::WindowExtension {
-  bool pressed = false;
-  bool inside = false;
+constexpr int32_t kCheckBoxSize = 13;
+constexpr int32_t kRadioSize = 12;
+constexpr int32_t kTextGap = 5;
+
+struct ButtonData : ControlData {
+  bool pressed = false;  // button 1 went down on it and is still down
+  bool inside = false;   // ... and the pointer is over it
+  bool hilite = false;   // BM_SETHILITE
+  ULONG check = 0;       // 0 clear, 1 checked, 2 indeterminate
 };
 
-ButtonData* DataOf(pl::win::Window& w) { return dynamic_cast<ButtonData*>(w.extension.get()); }
+ULONG KindOf(ULONG style) { return style & 0xF; }
+bool IsPush(ULONG style) { return KindOf(style) == BS_PUSHBUTTON; }
+bool IsRadio(ULONG style) { return KindOf(style) == BS_RADIOBUTTON || KindOf(style) == BS_AUTORADIOBUTTON; }
 
-void PaintButton(HWND hwnd) {
-  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+// The radio group of a button, in the order the controls were made: from the nearest control
+// at or before it with WS_GROUP to the control before the next one with WS_GROUP.
+std::vector<HWND> GroupOf(win::Window& button) {
+  struct Entry {
+    uint64_t sequence;
+    HWND hwnd;
+    bool group;
+  };
+  std::vector<Entry> all;
+  if (std::vector<HWND>* siblings = desktop::ChildrenOf(button.parent))
+    for (HWND h : *siblings)
+      if (auto s = win::Find(h))
+        if (auto* d = DataOf<ControlData>(*s)) all.push_back({d->sequence, h, (s->style & WS_GROUP) != 0});
+  std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
+  auto self = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.hwnd == button.hwnd; });
+  if (self == all.end()) return {button.hwnd};
+  auto first = self;
+  while (first != all.begin() && !first->group) --first;
+  auto last = self + 1;
+  while (last != all.end() && !last->group) ++last;
+  std::vector<HWND> out;
+  for (auto it = first; it != last; ++it) out.push_back(it->hwnd);
+  return out;
+}
+
+void SetCheckLocked(win::Window& w, ButtonData& d, ULONG state) {
+  if (d.check == state) return;
+  d.check = state;
+  desktop::InvalidateWindow(w, nullptr, false);
+}
+
+// Under the lock: the automatic check-mark change of a click.
+void ApplyAutoCheck(win::Window& w, ButtonData& d) {
+  switch (KindOf(w.style)) {
+    case BS_AUTOCHECKBOX:
+      SetCheckLocked(w, d, d.check ? 0 : 1);
+      break;
+    case BS_AUTORADIOBUTTON:
+      for (HWND h : GroupOf(w)) {
+        auto other = win::Find(h);
+        auto* od = other ? DataOf<ButtonData>(*other) : nullptr;
+        if (od && h != w.hwnd && IsRadio(other->style)) SetCheckLocked(*other, *od, 0);
+      }
+      SetCheckLocked(w, d, 1);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+struct Look {
   pl::Rect r;
   std::string text;
-  bool enabled = true, down = false, isDefault = false, focused = false;
-  {
-    pl::desktop::Locked lock;
-    auto w = pl::win::Find(hwnd);
-    if (!w) return;
-    r = {0, 0, w->rect.cx, w->rect.cy};
-    text = w->text;
-    enabled = w->enabled;
-    isDefault = (w->style & BS_DEFAULT) != 0;
-    focused = pl::desktop::S().focus == hwnd;
-    if (ButtonData* d = DataOf(*w)) down = d->pressed && d->inside;
+  ULONG style = 0;
+  bool enabled = true, down = false, focused = false;
+  ULONG check = 0;
+};
+
+void PaintPush(HWND hwnd, HPS hps, const Look& l) {
+  uint32_t face = PresColor(hwnd, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, Inherit::No, pl::chrome::kFace);
+  uint32_t fg = ForegroundColor(hwnd, l.enabled);
+  const bool isDefault = (l.style & BS_DEFAULT) != 0;
+  pl::chrome::Fill(hps, l.r, face);
+  if (isDefault) pl::chrome::Frame(hps, l.r, pl::chrome::kText);
+  pl::Rect face2 = isDefault ? pl::Rect{1, 1, l.r.cx - 2, l.r.cy - 2} : l.r;
+  pl::chrome::Bevel(hps, face2, !l.down, 2);
+  pl::Rect label = face2.translated(l.down ? 1 : 0, l.down ? -1 : 0);
+  pl::chrome::Text(hps, label, l.text, fg, pl::chrome::Center, true);
+  if (l.focused) DottedFrame(hps, {face2.x + 3, face2.y + 3, face2.cx - 6, face2.cy - 6}, pl::chrome::kText);
+}
+
+void PaintCheckMark(HPS hps, const pl::Rect& box, uint32_t rgb) {
+  // A tick of three-pel strokes: down from the left to the low point, then up to the right.
+  const int32_t x = box.x + 3, y = box.y + 4;
+  for (int32_t i = 0; i < 3; ++i) {
+    pl::chrome::Line(hps, x, y + 2 + i, x + 2, y + i, rgb);
+    pl::chrome::Line(hps, x + 2, y + i, x + 6, y + 4 + i, rgb);
   }
-  pl::chrome::Fill(hps, r, pl::chrome::kFace);
-  if (isDefault) pl::chrome::Frame(hps, r, pl::chrome::kDark);
-  pl::Rect face = isDefault ? pl::Rect{1, 1, r.cx - 2, r.cy - 2} : r;
-  pl::chrome::Bevel(hps, face, !down, 2);
-  pl::Rect label = face.translated(down ? 1 : 0, down ? -1 : 0);
-  pl::chrome::Text(hps, label, text, enabled ? pl::chrome::kText : pl::chrome::kDisabledText, pl::chrome::Center, true);
-  if (focused) pl::chrome::Frame(hps, {face.x + 4, face.y + 4, face.cx - 8, face.cy - 8}, pl::chrome::kShadow);
+}
+
+void PaintCheckBox(HPS hps, const pl::Rect& box, const Look& l) {
+  pl::chrome::Fill(hps, box, l.enabled && !l.down ? kWindow : pl::chrome::kFace);
+  SunkenField(hps, box);
+  if (l.check == 1) PaintCheckMark(hps, box, l.enabled ? pl::chrome::kText : pl::chrome::kDisabledText);
+  if (l.check == 2) pl::chrome::Fill(hps, {box.x + 3, box.y + 3, box.cx - 6, box.cy - 6}, pl::chrome::kShadow);
+}
+
+void PaintRadio(HPS hps, const pl::Rect& box, const Look& l) {
+  // A 12 x 12 round edge, one row per string from the top: S shadow, D dark, L light, F face,
+  // W the inside, '.' left as the background shows.
+  static constexpr const char* kEdge[kRadioSize] = {
+      "....SSSS....", "..SSDDDDSS..", ".SDDWWWWDDL.", ".SDWWWWWWFL.", "SDWWWWWWWWFL", "SDWWWWWWWWFL",
+      "SDWWWWWWWWFL", "SDWWWWWWWWFL", ".SDWWWWWWFL.", ".SFFWWWWFFL.", "..LLFFFFLL..", "....LLLL....",
+  };
+  static constexpr const char* kDot[4] = {".XX.", "XXXX", "XXXX", ".XX."};
+  const uint32_t inside = l.enabled && !l.down ? kWindow : pl::chrome::kFace;
+  for (int32_t row = 0; row < kRadioSize; ++row) {
+    int32_t y = box.top() - 1 - row;
+    for (int32_t col = 0; col < kRadioSize; ++col) {
+      uint32_t c;
+      switch (kEdge[row][col]) {
+        case 'S': c = pl::chrome::kShadow; break;
+        case 'D': c = pl::chrome::kDark; break;
+        case 'L': c = pl::chrome::kLight; break;
+        case 'F': c = pl::chrome::kFace; break;
+        case 'W': c = inside; break;
+        default: continue;
+      }
+      pl::chrome::Fill(hps, {box.x + col, y, 1, 1}, c);
+    }
+  }
+  if (l.check != 1) return;
+  const uint32_t dot = l.enabled ? pl::chrome::kText : pl::chrome::kDisabledText;
+  for (int32_t row = 0; row < 4; ++row)
+    for (int32_t col = 0; col < 4; ++col)
+      if (kDot[row][col] == 'X') pl::chrome::Fill(hps, {box.x + 4 + col, box.top() - 5 - row, 1, 1}, dot);
+}
+
+void PaintChoice(HWND hwnd, HPS hps, const Look& l) {
+  pl::chrome::Fill(hps, l.r, DialogBackground(hwnd));
+  const bool radio = IsRadio(l.style);
+  const int32_t size = radio ? kRadioSize : kCheckBoxSize;
+  pl::Rect box{0, (l.r.cy - size) / 2, size, size};
+  if (radio) PaintRadio(hps, box, l);
+  else PaintCheckBox(hps, box, l);
+  if (l.text.empty()) {
+    if (l.focused) DottedFrame(hps, {0, box.y - 1, size + 2, size + 2}, pl::chrome::kText);
+    return;
+  }
+  const int32_t textX = size + kTextGap;
+  pl::Rect label{textX, 0, std::max(0, l.r.cx - textX), l.r.cy};
+  pl::chrome::Text(hps, label, l.text, ForegroundColor(hwnd, l.enabled), pl::chrome::Left, true);
+  if (l.focused) {
+    int32_t w = std::min(pl::chrome::TextWidth(l.text, true) + 4, label.cx);
+    int32_t cy = std::min(kLineHeight + 2, l.r.cy);
+    DottedFrame(hps, {textX - 2, (l.r.cy - cy) / 2, w, cy}, pl::chrome::kText);
+  }
+}
+
+void Paint(HWND hwnd) {
+  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+  Look l;
+  {
+    desktop::Locked lock;
+    std::shared_ptr<win::Window> w;
+    ButtonData* d = Lookup<ButtonData>(hwnd, w);
+    if (!d) {
+      WinEndPaint(hps);
+      return;
+    }
+    l.r = {0, 0, w->rect.cx, w->rect.cy};
+    l.text = w->text;
+    l.style = w->style;
+    l.enabled = w->enabled;
+    l.focused = desktop::S().focus == hwnd;
+    l.down = (d->pressed && d->inside) || d->hilite;
+    l.check = d->check;
+  }
+  if (IsPush(l.style)) PaintPush(hwnd, hps, l);
+  else PaintChoice(hwnd, hps, l);
   WinEndPaint(hps);
 }
 
-void Click(HWND hwnd) {
-  ULONG id = 0, style = 0;
-  HWND owner = 0, frame = 0;
-  {
-    pl::desktop::Locked lock;
-    auto w = pl::win::Find(hwnd);
-    if (!w || !w->enabled) return;
-    id = w->id;
-    style = w->style;
-    owner = w->owner ? w->owner : w->parent;
-    frame = pl::desktop::ContainingFrame(hwnd);
-  }
-  if (style & BS_HELP) WinPostMsg(frame, WM_HELP, MPFROMSHORT(static_cast<int>(id)), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
-  else WinPostMsg(owner, WM_COMMAND, MPFROMSHORT(static_cast<int>(id)), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+// ---------------------------------------------------------------------------------------------
+// Input
+
+bool Inside(const win::Window& w, MPARAM mp1) {
+  POINTL p = PointOf(mp1);
+  return p.x >= 0 && p.y >= 0 && p.x < w.rect.cx && p.y < w.rect.cy;
 }
 
-void Invalidate(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
+MRESULT ButtonDown(HWND hwnd) {
+  bool takeFocus = false;
+  {
+    desktop::Locked lock;
+    std::shared_ptr<win::Window> w;
+    ButtonData* d = Lookup<ButtonData>(hwnd, w);
+    if (!d || !w->enabled) return TRUE;
+    d->pressed = d->inside = true;
+    takeFocus = !(w->style & BS_NOPOINTERFOCUS);
+    desktop::InvalidateWindow(*w, nullptr, false);
+  }
+  if (takeFocus) WinSetFocus(HWND_DESKTOP, hwnd);
+  else WinSetActiveWindow(HWND_DESKTOP, hwnd);
+  WinSetCapture(HWND_DESKTOP, hwnd);
+  return TRUE;
+}
+
+MRESULT ButtonUp(HWND hwnd, MPARAM mp1) {
+  bool clicked = false;
+  {
+    desktop::Locked lock;
+    std::shared_ptr<win::Window> w;
+    ButtonData* d = Lookup<ButtonData>(hwnd, w);
+    if (!d || !d->pressed) return TRUE;
+    clicked = Inside(*w, mp1);
+    d->pressed = d->inside = false;
+    desktop::InvalidateWindow(*w, nullptr, false);
+  }
+  if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
+  if (clicked) button::Click(hwnd);
+  return TRUE;
+}
+
+MRESULT MouseMove(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  {
+    desktop::Locked lock;
+    std::shared_ptr<win::Window> w;
+    ButtonData* d = Lookup<ButtonData>(hwnd, w);
+    if (d && d->pressed) {
+      bool inside = Inside(*w, mp1);
+      if (inside != d->inside) {
+        d->inside = inside;
+        desktop::InvalidateWindow(*w, nullptr, false);
+      }
+      return TRUE;
+    }
+  }
+  return WinDefWindowProc(hwnd, WM_MOUSEMOVE, mp1, mp2);
+}
 
 MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CREATE: {
-      pl::desktop::Locked lock;
-      if (auto w = pl::win::Find(hwnd)) w->extension = std::make_unique<ButtonData>();
+      desktop::Locked lock;
+      if (auto w = win::Find(hwnd)) w->extension = std::make_unique<ButtonData>();
       return 0;
     }
     case WM_PAINT:
-      PaintButton(hwnd);
+      Paint(hwnd);
       return 0;
     case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK: {
-      {
-        pl::desktop::Locked lock;
-        auto w = pl::win::Find(hwnd);
-        ButtonData* d = w ? DataOf(*w) : nullptr;
-        if (!d || !w->enabled) return TRUE;
-        d->pressed = d->inside = true;
-      }
-      WinSetFocus(HWND_DESKTOP, hwnd);
-      WinSetCapture(HWND_DESKTOP, hwnd);
-      Invalidate(hwnd);
-      return TRUE;
-    }
-    case WM_MOUSEMOVE: {
-      pl::desktop::Locked lock;
-      auto w = pl::win::Find(hwnd);
-      ButtonData* d = w ? DataOf(*w) : nullptr;
-      if (d && d->pressed) {
-        POINTL p{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
-        bool inside = p.x >= 0 && p.y >= 0 && p.x < w->rect.cx && p.y < w->rect.cy;
-        if (inside != d->inside) {
-          d->inside = inside;
-          pl::desktop::InvalidateWindow(*w, nullptr, false);
-        }
-      }
-      return TRUE;
-    }
-    case WM_BUTTON1UP: {
-      bool clicked = false;
-      {
-        pl::desktop::Locked lock;
-        auto w = pl::win::Find(hwnd);
-        ButtonData* d = w ? DataOf(*w) : nullptr;
-        if (!d || !d->pressed) return TRUE;
-        POINTL p{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
-        clicked = p.x >= 0 && p.y >= 0 && p.x < w->rect.cx && p.y < w->rect.cy;
-        d->pressed = d->inside = false;
-      }
-      WinSetCapture(HWND_DESKTOP, 0);
-      Invalidate(hwnd);
-      if (clicked) Click(hwnd);
-      return TRUE;
-    }
+    case WM_BUTTON1DBLCLK:
+      return ButtonDown(hwnd);
+    case WM_MOUSEMOVE:
+      return MouseMove(hwnd, mp1, mp2);
+    case WM_BUTTON1UP:
+      return ButtonUp(hwnd, mp1);
     case WM_CHAR: {
-      USHORT flags = SHORT1FROMMP(mp1);
-      USHORT vk = SHORT2FROMMP(mp2);
-      if (!(flags & KC_KEYUP) && (flags & KC_VIRTUALKEY) && vk == IKeyboardEvent::space) {
-        Click(hwnd);
+      if (HandleTabKey(hwnd, mp1, mp2)) return TRUE;
+      Key k = KeyOf(mp1, mp2);
+      if (k.isVirtual && k.vk == IKeyboardEvent::space && !k.ctrl && !k.alt) {
+        if (k.down) button::Click(hwnd);
         return TRUE;
       }
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
+    case WM_CONTROL:
+      return PassNoticeToOwner(hwnd, mp1, mp2);
     case BM_CLICK:
-      Click(hwnd);
+      button::Click(hwnd);
       return TRUE;
+    case BM_SETCHECK:
+      return button::SetCheck(hwnd, static_cast<ULONG>(SHORT1FROMMP(mp1)));
+    case BM_QUERYCHECK:
+      return button::QueryCheck(hwnd);
+    case BM_QUERYCHECKINDEX:
+      return static_cast<MRESULT>(static_cast<ULONG>(button::CheckedIndex(hwnd)));
+    case BM_SETHILITE:
+    case BM_QUERYHILITE: {
+      desktop::Locked lock;
+      std::shared_ptr<win::Window> w;
+      ButtonData* d = Lookup<ButtonData>(hwnd, w);
+      if (!d) return 0;
+      bool was = d->hilite;
+      if (msg == BM_SETHILITE && d->hilite != (SHORT1FROMMP(mp1) != 0)) {
+        d->hilite = SHORT1FROMMP(mp1) != 0;
+        desktop::InvalidateWindow(*w, nullptr, false);
+      }
+      return was ? TRUE : FALSE;
+    }
+    case BM_SETDEFAULT:
+      return button::SetDefault(hwnd, SHORT1FROMMP(mp1) != 0) ? TRUE : FALSE;
     case WM_SETFOCUS:
     case WM_ENABLE:
-      Invalidate(hwnd);
+      WinInvalidateRect(hwnd, nullptr, FALSE);
       return 0;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -138,11 +323,124 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-namespace pl::controls {
+namespace button {
+
+bool Click(HWND hwnd) {
+  ULONG id = 0, style = 0;
+  HWND owner = 0, frame = 0;
+  {
+    desktop::Locked lock;
+    std::shared_ptr<win::Window> w;
+    ButtonData* d = Lookup<ButtonData>(hwnd, w);
+    if (!d || !w->enabled) return false;
+    id = w->id;
+    style = w->style;
+    owner = w->owner ? w->owner : w->parent;
+    frame = desktop::ContainingFrame(hwnd);
+    if (!IsPush(style)) {
+      ApplyAutoCheck(*w, *d);
+      RaiseNotice(*w, BN_CLICKED);
+      return true;  // the notice goes out as the lock is released, before this returns
+    }
+  }
+  if (style & BS_HELP)
+    WinPostMsg(frame, WM_HELP, MPFROMSHORT(static_cast<int>(id)), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+  else
+    WinPostMsg(owner, WM_COMMAND, MPFROMSHORT(static_cast<int>(id)), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+  return true;
+}
+
+ULONG SetCheck(HWND hwnd, ULONG state) {
+  desktop::Locked lock;
+  std::shared_ptr<win::Window> w;
+  ButtonData* d = Lookup<ButtonData>(hwnd, w);
+  if (!d) return 0;
+  ULONG previous = d->check;
+  SetCheckLocked(*w, *d, std::min<ULONG>(state, 2));
+  return previous;
+}
+
+ULONG QueryCheck(HWND hwnd) {
+  desktop::Locked lock;
+  std::shared_ptr<win::Window> w;
+  ButtonData* d = Lookup<ButtonData>(hwnd, w);
+  return d ? d->check : 0;
+}
+
+LONG CheckedIndex(HWND hwnd) {
+  desktop::Locked lock;
+  auto w = win::Find(hwnd);
+  if (!w) return -1;
+  LONG index = 0;
+  for (HWND h : GroupOf(*w)) {
+    auto b = win::Find(h);
+    auto* d = b ? DataOf<ButtonData>(*b) : nullptr;
+    if (!d || !IsRadio(b->style)) continue;
+    if (d->check) return index;
+    ++index;
+  }
+  return -1;
+}
+
+bool SetDefault(HWND hwnd, bool on) {
+  desktop::Locked lock;
+  std::shared_ptr<win::Window> w;
+  if (!Lookup<ButtonData>(hwnd, w) || !IsPush(w->style)) return false;
+  if (on)
+    if (std::vector<HWND>* siblings = desktop::ChildrenOf(w->parent))
+      for (HWND h : *siblings) {
+        auto s = win::Find(h);
+        if (s && h != hwnd && DataOf<ButtonData>(*s) && IsPush(s->style) && (s->style & BS_DEFAULT)) {
+          s->style &= ~BS_DEFAULT;
+          desktop::InvalidateWindow(*s, nullptr, false);
+        }
+      }
+  ULONG style = on ? (w->style | BS_DEFAULT) : (w->style & ~BS_DEFAULT);
+  if (style != w->style) {
+    w->style = style;
+    desktop::InvalidateWindow(*w, nullptr, false);
+  }
+  return true;
+}
+
+bool IsDefault(HWND hwnd) {
+  desktop::Locked lock;
+  std::shared_ptr<win::Window> w;
+  return Lookup<ButtonData>(hwnd, w) && (w->style & BS_DEFAULT);
+}
+
+}  // namespace button
+
+namespace testing {
+
+std::optional<ButtonState> QueryButton(HWND hwnd) {
+  desktop::Locked lock;
+  std::shared_ptr<win::Window> w;
+  ButtonData* d = Lookup<ButtonData>(hwnd, w);
+  if (!d) return std::nullopt;
+  return ButtonState{KindOf(w->style), d->check, (w->style & BS_DEFAULT) != 0, (w->style & BS_HELP) != 0};
+}
+
+}  // namespace testing
+
 void RegisterButtonClass() { WinRegisterClass(0, WC_BUTTON, ButtonProc, 0, 0); }
-void RegisterStaticClass();
+
+namespace {
+bool SetWindowTextHook(HWND hwnd, PCSZ text) {
+  return SetTextOfEntryField(hwnd, text) || SetTextOfMle(hwnd, text) || SetTextOfCombo(hwnd, text);
+}
+}  // namespace
+
 void RegisterControlClasses() {
+  desktop::g_setWindowTextHook = SetWindowTextHook;
   RegisterStaticClass();
   RegisterButtonClass();
+  RegisterEntryFieldClass();
+  RegisterListBoxClass();
+  RegisterComboBoxClass();
+  RegisterMleClass();
+  RegisterSliderClass();
+  RegisterNotebookClass();
 }
+
 }  // namespace pl::controls

@@ -325,7 +325,12 @@ BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
   return b.empty() ? FALSE : TRUE;
 }
 
+namespace pl::desktop {
+bool (*g_setWindowTextHook)(HWND, PCSZ) = nullptr;
+}
+
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
+  if (g_setWindowTextHook && g_setWindowTextHook(hwnd, pszText)) return TRUE;
   bool paintNow = false;
   {
     Locked lock;

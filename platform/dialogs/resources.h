@@ -37,10 +37,21 @@ struct Menu {
   std::vector<MenuItem> items;
 };
 
+// An 8-bit bitmap: one colour-table index per pel, rows bottom-up without padding.
+struct Bitmap {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> colors;  // 0x00RRGGBB, at most 256; indices past the end show black
+  std::vector<uint8_t> pels;     // width * height
+};
+
 void RegisterString(ULONG id, const std::string& text);
 void RegisterMenu(ULONG id, const Menu& menu);
+// False (and nothing registered) when the sizes do not agree or exceed 4096 x 4096.
+bool RegisterBitmap(ULONG id, const Bitmap& bitmap);
 bool FindString(ULONG id, std::string& out);
 std::shared_ptr<const Menu> FindMenu(ULONG id);
+std::shared_ptr<const Bitmap> FindBitmap(ULONG id);
 
 void ResetForSession();
 

@@ -1,0 +1,34 @@
+#include "platform/controls/icheckbox.h"
+
+#include "platform/controls/controls_api.h"
+#include "platform/desktop/pmdesktop.h"
+
+namespace {
+
+// The kind in the low bits of a button style given without one.
+unsigned long WithKind(unsigned long style, ULONG kind) { return (style & ~0xFul) | kind; }
+
+}  // namespace
+
+ICheckBox::ICheckBox(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, unsigned long style) {
+  create(id, parent, owner, WC_BUTTON, "", WithKind(style, BS_AUTOCHECKBOX), rect);
+}
+
+ICheckBox::ICheckBox(unsigned long id, IWindow* parentDialog) : IControl(id, parentDialog, WC_BUTTON) {}
+
+ICheckBox& ICheckBox::setText(const IString& text) {
+  WinSetWindowText(handle(), text);
+  return *this;
+}
+
+ICheckBox& ICheckBox::select(bool on) {
+  pl::controls::button::SetCheck(handle(), on ? 1 : 0);
+  return *this;
+}
+
+bool ICheckBox::isSelected() const { return pl::controls::button::QueryCheck(handle()) == 1; }
+
+ICheckBox& ICheckBox::click() {
+  pl::controls::button::Click(handle());
+  return *this;
+}
