@@ -7,6 +7,7 @@
 #include "platform/controls/pmcontrols.h"
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/frame.h"
+#include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/modal.h"
 #include "platform/dialogs/msgbox.h"
 #include "platform/dialogs/resources.h"
@@ -41,6 +42,7 @@ void ResetLayer(kernel::ClockMode mode) {
   gpi::testing::ResetForSession();
   desktop::ResetForSession();
   res::ResetForSession();
+  dialogs::ResetForSession();
   help::ResetForSession();
   tone::ClearTones();
   dialogs::ClearMessageBoxes();
