@@ -7,6 +7,7 @@
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/pmdesktop.h"
 #include "platform/dialogs/dialog_template.h"
+#include "platform/dialogs/file_dialog_internal.h"
 #include "platform/dialogs/modal.h"
 #include "platform/dialogs/pmdialog.h"
 #include "platform/win/window_table.h"
@@ -61,6 +62,7 @@ PFNWP FrameClassProc() {
 
 void ResetForSession() {
   ResetTemplates();
+  filedlg::ResetForSession();
   std::lock_guard<std::mutex> lock(D().mutex);
   D().states.clear();
 }
