@@ -15,6 +15,7 @@
 #include "platform/fs/file.h"
 #include "platform/gpi/gpi_testing.h"
 #include "platform/help/ihelp.h"
+#include "platform/help/viewer.h"
 #include "platform/menus/pmmenu.h"
 #include "platform/thread/memory_internal.h"
 #include "platform/thread/process_internal.h"
@@ -37,6 +38,7 @@ MRESULT ObjectProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDef
 }  // namespace
 
 void ResetLayer(kernel::ClockMode mode) {
+  help::viewer::Stop();  // the last session's viewer thread ends before its tables go
   kernel::ResetForSession(mode);
   kernel::SetDispatcher(win::Dispatch);
   win::ResetForSession();

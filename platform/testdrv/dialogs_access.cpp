@@ -1,6 +1,10 @@
 #include "platform/testdrv/dialogs_access.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/dialogs/file_dialog_internal.h"
+#include "platform/help/viewer.h"
 #include "platform/desktop/pmdesktop.h"
 #include "platform/win/ievent.h"
 #include "platform/win/pmwin.h"
@@ -96,6 +100,24 @@ bool TypeFileDialogName(Driver& driver, const std::string& text) {
   driver.Type(text);
   driver.WaitIdle();
   return true;
+}
+
+std::vector<HelpViewerInfo> HelpViewers() {
+  std::vector<HelpViewerInfo> out;
+  for (const auto& s : pl::help::viewer::States())
+    out.push_back({s.frame, s.windowTitle, s.panel, s.panelTitle, s.text, WinIsWindowVisible(s.frame) != FALSE});
+  return out;
+}
+
+bool WaitForHelpViewer(Driver& driver) {
+  // The driver's idle test counts program threads only; the viewer's is the layer's own.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    driver.WaitIdle();
+    if (!pl::help::viewer::Busy()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 }  // namespace pl::testdrv

@@ -44,4 +44,19 @@ bool ClickFileDialogEntry(Driver& driver, FileDialogList list, const std::string
 // Clicks the name field, rubs out what it holds and types `text`.
 bool TypeFileDialogName(Driver& driver, const std::string& text);
 
+// The help viewer: one frame per help window that has shown a panel, in the order of their first
+// requests.
+struct HelpViewerInfo {
+  HWND frame = 0;
+  std::string windowTitle;
+  ULONG panel = 0;
+  std::string panelTitle;
+  std::string text;  // the panel's text, or "Help panel <id> is not available"
+  bool visible = false;
+};
+std::vector<HelpViewerInfo> HelpViewers();
+// Waits (as WaitIdle does) until the viewer, which runs on a thread of the layer's own, has
+// shown every request made so far.
+bool WaitForHelpViewer(Driver& driver);
+
 }  // namespace pl::testdrv
