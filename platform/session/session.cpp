@@ -20,6 +20,7 @@
 #include "platform/thread/memory_internal.h"
 #include "platform/thread/process_internal.h"
 #include "platform/thread/semaphores_internal.h"
+#include "platform/tone/alsa_player.h"
 #include "platform/tone/tone.h"
 #include "platform/win/pmwin.h"
 #include "platform/win/window_table.h"
@@ -65,7 +66,9 @@ void ResetLayer(kernel::ClockMode mode) {
 
 bool StartBackend() {
   if (config::Get().headless) return backend::StartHeadless();
-  return backend::StartX11();
+  if (!backend::StartX11()) return false;
+  tone::StartAlsaPlayer("default");  // a run on a display plays its tones too
+  return true;
 }
 
 }  // namespace pl::session
