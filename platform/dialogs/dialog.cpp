@@ -75,9 +75,10 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, ULONG, ULONG 
   auto t = FindDialogTemplate(idDlg);
   HWND hwnd = t ? CreateDialogFrame(hwndParent, hwndOwner, idDlg) : 0;
   if (!hwnd) return 0;
-  if (pfnDlgProc) {
+  {
+    // Without a procedure of its own the dialog still ends on its buttons' commands.
     pl::desktop::Locked lock;
-    if (auto w = pl::win::Find(hwnd)) w->proc = pfnDlgProc;
+    if (auto w = pl::win::Find(hwnd)) w->proc = pfnDlgProc ? pfnDlgProc : WinDefDlgProc;
   }
   {
     std::lock_guard<std::mutex> lock(D().mutex);

@@ -5,8 +5,9 @@
 #include "platform/base/types.h"
 
 // Makes the dialog of template idDlg (hmod is ignored: templates are registered in-process)
-// with dlgProc as its window procedure, sends it WM_INITDLG (mp2 = pCreateParams) and shows it
-// when the template says WS_VISIBLE. 0 when the template or a control cannot be made.
+// with dlgProc (WinDefDlgProc when null) as its window procedure, sends it WM_INITDLG (mp2 =
+// pCreateParams) and shows it when the template says WS_VISIBLE. 0 when the template or a
+// control cannot be made.
 HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, ULONG hmod, ULONG idDlg, PVOID pCreateParams);
 // Shows a loaded dialog and runs it modally on the calling thread until WinDismissDlg; the
 // result given there. DID_ERROR when WM_QUIT ended the loop or the handle is stale.
