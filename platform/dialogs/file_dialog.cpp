@@ -378,40 +378,29 @@ IFileDialog::Settings& IFileDialog::Settings::setInitialFileType(const char* typ
   return *this;
 }
 
-IFileDialog::IFileDialog(IWindow* parent, IWindow* owner, const Settings& settings, const Style& style) {
-  Record record;
+namespace {
+
+// The dialog as its settings start it: title, mode, the directory (a drive or directory, then a
+// directory part of the file name) and the pattern. False when a drive is not in the table.
+bool StartOf(const IFileDialog::Settings& settings, bool multiple, Record& record) {
   record.title = settings.title().empty() ? (settings.isSaveAsDialog() ? "Save As" : "Open") : settings.title();
   record.saveAs = settings.isSaveAsDialog();
-  record.multiple = style.has(multiSelection);
-  // Where it starts: the drive or directory, then a directory part of the file name.
+  record.multiple = multiple;
   std::string start = settings.initialDrive().empty() ? CurrentDirectory() : std::string();
-  bool driveKnown = settings.initialDrive().empty() || pl::path::ToHost(settings.initialDrive(), start);
+  bool known = settings.initialDrive().empty() || pl::path::ToHost(settings.initialDrive(), start);
   std::string name = settings.fileName();
-  if (driveKnown && !pl::path::DirName(name).empty()) {
-    driveKnown = Resolve(Normalize(start), pl::path::DirName(name), start);
+  if (known && !pl::path::DirName(name).empty()) {
+    known = Resolve(Normalize(start), pl::path::DirName(name), start);
     name = pl::path::BaseName(name);
   }
-  record.directory = driveKnown ? Normalize(start) : settings.initialDrive();
+  record.directory = known ? Normalize(start) : settings.initialDrive();
   record.initialName = name;
   record.pattern = HasWildcard(name) ? name : !settings.initialFileType().empty() ? settings.initialFileType() : "*";
-  std::optional<Answer> answer = TakeAnswer();
-  if ((answer && answer->kind == Answer::Throw) || !driveKnown || !CanList(record.directory)) {
-    record.threw = true;
-    AddRecord(record);
-    ITHROW(IAccessError("The file dialog's directory cannot be listed"));
-  }
-  const size_t index = AddRecord(record);
-  if (answer) {  // the driver's answer stands in for the user
-    pressedOK_ = answer->kind == Answer::Paths;
-    files_ = answer->paths;
-    record.pressedOK = pressedOK_;
-    record.result = files_;
-    UpdateRecord(index, record);
-    return;
-  }
+  return known;
+}
 
-  // Centred over the parent, inside the screen.
-  const LONG cx = 470, cy = 350;
+// Centred over the parent, inside the screen.
+pl::Rect PlaceOver(IWindow* parent, LONG cx, LONG cy) {
   LONG screenX = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), screenY = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
   RECTL over{0, 0, screenX, screenY};
   if (parent && parent->isValid()) {
@@ -420,22 +409,40 @@ IFileDialog::IFileDialog(IWindow* parent, IWindow* owner, const Settings& settin
   }
   LONG x = std::clamp<LONG>((over.xLeft + over.xRight - cx) / 2, 0, std::max<LONG>(0, screenX - cx));
   LONG y = std::clamp<LONG>((over.yBottom + over.yTop - cy) / 2, 0, std::max<LONG>(0, screenY - cy));
-  HWND ownerHandle = owner ? static_cast<HWND>(owner->handle()) : 0;
-  HWND frame = pl::desktop::CreateFrame(HWND_DESKTOP, ownerHandle, FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 0,
-                                        record.title, {x, y, cx, cy}, true);
-  if (!frame) ITHROW(IInvalidRequest("The file dialog could not be made"));
-  startHandlingEventsFor(frame);
-  record.hwnd = frame;
-  {
-    DialogWindow window(frame, record.directory, record.pattern, name, record.multiple);
+  return {x, y, cx, cy};
+}
+
+}  // namespace
+
+IFileDialog::IFileDialog(IWindow* parent, IWindow* owner, const Settings& settings, const Style& style) {
+  Record record;
+  const bool known = StartOf(settings, style.has(multiSelection), record);
+  std::optional<Answer> answer = TakeAnswer();
+  if ((answer && answer->kind == Answer::Throw) || !known || !CanList(record.directory)) {
+    record.threw = true;
+    AddRecord(record);
+    ITHROW(IAccessError("The file dialog's directory cannot be listed"));
+  }
+  const size_t index = AddRecord(record);
+  if (answer) {  // the driver's answer stands in for the user
+    pressedOK_ = answer->kind == Answer::Paths;
+    files_ = answer->paths;
+  } else {
+    HWND frame = pl::desktop::CreateFrame(HWND_DESKTOP, owner ? static_cast<HWND>(owner->handle()) : 0,
+                                          FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 0, record.title,
+                                          PlaceOver(parent, 470, 350), true);
+    if (!frame) ITHROW(IInvalidRequest("The file dialog could not be made"));
+    startHandlingEventsFor(frame);
+    record.hwnd = frame;
+    DialogWindow window(frame, record.directory, record.pattern, record.initialName, record.multiple);
     window.saveAs = record.saveAs;
     record.open = true;  // the driver sees it once its lists are filled
     UpdateRecord(index, record);
     showModally();
     pressedOK_ = window.finished && window.pressedOK;
     if (pressedOK_) files_ = window.result;
+    ForgetLive(frame);
   }
-  ForgetLive(frame);
   record.open = false;
   record.pressedOK = pressedOK_;
   record.result = files_;
