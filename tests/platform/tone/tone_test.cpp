@@ -70,6 +70,10 @@ TEST(DosBeep, ChecksTheFrequencyAndBlocksForTheLength) {
       {1000, 0, NO_ERROR, 0},
   };
   std::vector<std::pair<APIRET, int64_t>> got;
+  {
+    std::lock_guard<std::mutex> lock(P().mutex);
+    P().tones.clear();
+  }
   pl::tone::SetPlayer(RecordingPlayer);
   auto d = test::StartSession([&] {
     for (const Row& row : rows) {
