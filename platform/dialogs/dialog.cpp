@@ -10,6 +10,7 @@
 #include "platform/dialogs/file_dialog_internal.h"
 #include "platform/dialogs/modal.h"
 #include "platform/dialogs/pmdialog.h"
+#include "platform/win/iframe.h"
 #include "platform/win/window_table.h"
 
 namespace pl::dialogs {
@@ -139,10 +140,13 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, ULONG hmod, U
 
 BOOL WinDismissDlg(HWND hwndDlg, ULONG ulResult) {
   if (!WinIsWindow(0, hwndDlg)) return FALSE;
-  WithState(hwndDlg, [&](DialogState& s) {
+  bool pmDialog = WithState(hwndDlg, [&](DialogState& s) {
     s.dismissed = true;
     s.result = ulResult;
   });
+  // A class-library frame shown modally ends its own loop the same way.
+  if (auto* frame = dynamic_cast<IFrameWindow*>(IWindow::windowWithHandle(hwndDlg)); !pmDialog && frame && frame->isModal())
+    frame->dismiss(ulResult);
   WinShowWindow(hwndDlg, FALSE);
   return TRUE;
 }

@@ -209,6 +209,7 @@ TEST(DialogCancelRule, EscAndTheCloseControlPressTheCancelButton) {
 
 TEST(ModalDialog, DismissReturnsTheResultAndPostsRunAfterTheLoop) {
   constexpr ULONG kClosed = WM_USER + 236;
+  constexpr ULONG kDismissWithPm = WM_USER + 1;
   std::vector<std::string> order;  // written on thread 1 only
   std::atomic<bool> ownerEnabledAfter{false};
   std::atomic<int> shows{0};
@@ -245,7 +246,15 @@ TEST(ModalDialog, DismissReturnsTheResultAndPostsRunAfterTheLoop) {
     } closed;
     closed.order = &order;
     closed.handleEventsFor(&owner);
-    for (int i = 0; i < 2; ++i) {  // the same frame is shown modally again
+    struct PmDismiss : IHandler {
+      Boolean dispatchHandlerEvent(IEvent& e) override {
+        if (e.eventId() != kDismissWithPm) return false;
+        WinDismissDlg(e.handle(), 9);
+        return true;
+      }
+    } pm;
+    pm.handleEventsFor(&dialog);
+    for (int i = 0; i < 3; ++i) {  // the same frame is shown modally again
       shows++;
       unsigned long r = dialog.showModally();
       order.push_back("returned " + std::to_string(r));
@@ -254,18 +263,20 @@ TEST(ModalDialog, DismissReturnsTheResultAndPostsRunAfterTheLoop) {
     }
     ownerEnabledAfter = owner.isEnabled() && !dialog.isVisible();
     ok.stopHandlingEventsFor(&dialog);
+    pm.stopHandlingEventsFor(&dialog);
     closed.stopHandlingEventsFor(&owner);
     return 0;
   });
-  for (int i = 1; i <= 2; ++i) {
+  for (int i = 1; i <= 3; ++i) {
     ASSERT_TRUE(d->WaitUntil([&] { return shows.load() == i; }));
     HWND dialog = WaitForShowing(*d, kTestDialogId);
-    d->PressButton(dialog, kOkId);
+    if (i < 3) d->PressButton(dialog, kOkId);
+    else WinPostMsg(dialog, kDismissWithPm, 0, 0);  // the PM call ends the class library's loop too
     d->WaitIdle();
   }
   EXPECT_EQ(d->WaitForExit().exitCode, 0);
-  const std::vector<std::string> expected = {"dismissed", "returned 7", "closed event",
-                                             "dismissed", "returned 7", "closed event"};
+  const std::vector<std::string> expected = {"dismissed", "returned 7", "closed event", "dismissed",
+                                             "returned 7", "closed event", "returned 9"};
   EXPECT_EQ(order, expected);
   EXPECT_TRUE(ownerEnabledAfter.load());
 }
