@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "platform/controls/pmcontrols.h"
@@ -39,8 +40,8 @@ bool ReadLibrary(const std::string& path, std::string& out) {
 }
 
 // "panel <id> <title>": the id in decimal, then one blank or more, then the title.
-bool PanelHeader(const std::string& line, ULONG& id, std::string& title) {
-  if (line.compare(0, 6, "panel ") != 0) return false;
+bool PanelHeader(std::string_view line, ULONG& id, std::string& title) {
+  if (line.substr(0, 6) != "panel ") return false;
   size_t i = 6;
   while (i < line.size() && line[i] == ' ') ++i;
   size_t start = i;
@@ -49,38 +50,45 @@ bool PanelHeader(const std::string& line, ULONG& id, std::string& title) {
   if (i == start || value > 0xFFFFFFFFu || (i < line.size() && line[i] != ' ')) return false;
   while (i < line.size() && line[i] == ' ') ++i;
   id = static_cast<ULONG>(value);
-  title = line.substr(i);
+  title = std::string(line.substr(i));
   return true;
 }
 
 }  // namespace
 
+bool FindPanelInText(std::string_view library, ULONG panel, std::string& title, std::string& text) {
+  bool inPanel = false;
+  std::string body;
+  for (size_t at = 0; at < library.size();) {
+    size_t end = library.find('\n', at);
+    std::string_view line = library.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    at = end == std::string_view::npos ? library.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ULONG id;
+    std::string heading;
+    if (PanelHeader(line, id, heading)) {
+      if (inPanel) break;  // the panel ends where the next begins
+      if (id == panel) {
+        inPanel = true;
+        title = heading;
+      }
+      continue;
+    }
+    if (inPanel) {
+      body.append(line);
+      body += '\n';
+    }
+  }
+  if (!inPanel) return false;
+  while (!body.empty() && body.back() == '\n') body.pop_back();
+  text = body;
+  return true;
+}
+
 bool FindPanel(const std::vector<std::string>& libraries, ULONG panel, std::string& title, std::string& text) {
   for (const std::string& library : libraries) {
     std::string bytes;
-    if (!ReadLibrary(library, bytes)) continue;
-    std::istringstream in(bytes);
-    bool inPanel = false;
-    std::string body;
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      ULONG id;
-      std::string heading;
-      if (PanelHeader(line, id, heading)) {
-        if (inPanel) break;  // the panel ends where the next begins
-        if (id == panel) {
-          inPanel = true;
-          title = heading;
-        }
-        continue;
-      }
-      if (inPanel) body += line + "\n";
-    }
-    if (inPanel) {
-      while (!body.empty() && body.back() == '\n') body.pop_back();
-      text = body;
-      return true;
-    }
+    if (ReadLibrary(library, bytes) && FindPanelInText(bytes, panel, title, text)) return true;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -14,6 +15,8 @@ namespace pl::help {
 // the lines after it up to the next such line are its text. Libraries are read in order; the
 // first that holds the panel wins. False when none does (or none can be read).
 bool FindPanel(const std::vector<std::string>& libraries, ULONG panel, std::string& title, std::string& text);
+// The same over one library's bytes.
+bool FindPanelInText(std::string_view library, ULONG panel, std::string& title, std::string& text);
 inline constexpr size_t kMaxLibraryBytes = 4u << 20;  // a larger file is read up to here
 
 namespace viewer {
