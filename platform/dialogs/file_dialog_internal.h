@@ -1,4 +1,4 @@
-// The file dialog's own pieces: the small list and name field it is drawn with, and the hook
+// What the file dialog is made of: the small list and name field it is drawn with, and the hook
 // through which the test driver answers or reads the dialogs. Internal to the layer.
 #pragma once
 

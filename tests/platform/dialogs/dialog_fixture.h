@@ -1,4 +1,4 @@
-// Shared pieces of the dialog tests: a stand-in control class of the tests' own, handlers that
+// Shared helpers of the dialog tests: a stand-in control class of the tests' own, handlers that
 // record what reached a dialog, and a test template.
 #pragma once
 
