@@ -1,6 +1,5 @@
 #include "shell/help_event_handler.h"
 
-#include "platform/fs/path.h"
 #include "shell/taveno_configuration.h"
 
 namespace {
@@ -12,7 +11,9 @@ HelpEventHandler::HelpEventHandler(IFrameWindow* frame, IBase::Boolean create) {
   if (!create) return;
   pHelpWindow = new IHelpWindow(IResourceId(HELP_TABLE_ID), frame);
   IString directory = pTavenoConfiguration ? pTavenoConfiguration->ProgramDirectoryOf() : IString();
-  std::string library = pl::path::Join(directory.str(), "TAVENO.HLP");
+  // The directory and "/TAVENO.HLP" as they stand: a program in "/" has the directory "", and
+  // its library is "/TAVENO.HLP", not a name relative to the current directory.
+  std::string library = directory.str() + "/TAVENO.HLP";
   pHelpWindow->addLibraries(library.c_str());
   pHelpWindow->setTitle("TAVENO Help");
 }

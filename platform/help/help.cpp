@@ -7,6 +7,7 @@
 #include "platform/desktop/pmdesktop.h"
 #include "platform/diag/log.h"
 #include "platform/help/ihelp.h"
+#include "platform/help/viewer.h"
 #include "platform/win/iframe.h"
 #include "platform/win/iresource.h"
 
@@ -88,7 +89,10 @@ bool HandleRequest(HWND frame) {
         auto sub = R().subtables.find(row.subtableId);
         if (sub != R().subtables.end())
           for (const HelpSubtableEntry& e : sub->second)
-            if (e.windowId == focusId) req.panel = e.panel;
+            if (e.windowId == focusId) {
+              req.panel = e.panel;
+              break;
+            }
         break;
       }
     }
@@ -96,6 +100,9 @@ bool HandleRequest(HWND frame) {
   }
   pl::log::Write("help request: frame %lu focus %lu -> panel %lu", static_cast<unsigned long>(frameId),
                  static_cast<unsigned long>(focusId), static_cast<unsigned long>(req.panel));
+  // A window the table does not know gets nothing shown; a known one its panel, or the note
+  // that the library does not hold it.
+  if (req.panel) viewer::Show({reinterpret_cast<uintptr_t>(help), help->title(), req.panel, help->libraryList()});
   return true;
 }
 
@@ -112,12 +119,16 @@ void ResetForSession() {
 IHelpWindow::IHelpWindow(const IResourceId& helpTable, IFrameWindow* owner)
     : table_(helpTable.id()), owner_(owner ? static_cast<HWND>(owner->handle()) : 0) {}
 
-IHelpWindow::~IHelpWindow() { pl::help::Forget(this); }
+IHelpWindow::~IHelpWindow() {
+  pl::help::Forget(this);
+  pl::help::viewer::Forget(reinterpret_cast<uintptr_t>(this));
+}
 
 IHelpWindow& IHelpWindow::addLibraries(const char* libraries) {
-  if (libraries) {
+  if (libraries && *libraries) {
     if (!libraries_.empty()) libraries_ += " ";
     libraries_ += libraries;
+    libraryList_.push_back(libraries);
   }
   return *this;
 }

@@ -57,12 +57,14 @@ class IHelpWindow : public IBase {
   IHelpWindow& setActiveWindow(IFrameWindow* active, IFrameWindow* relative = nullptr);
 
   unsigned long helpTableId() const { return table_; }
-  const std::string& libraries() const { return libraries_; }
+  const std::string& libraries() const { return libraries_; }  // as added, blank-separated
+  const std::vector<std::string>& libraryList() const { return libraryList_; }
   const std::string& title() const { return title_; }
 
  private:
   unsigned long table_;
   std::string libraries_;
+  std::vector<std::string> libraryList_;  // one entry per addLibraries call: paths may hold blanks
   std::string title_;
   HWND owner_ = 0;
   HWND active_ = 0;

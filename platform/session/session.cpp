@@ -7,6 +7,8 @@
 #include "platform/controls/pmcontrols.h"
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/frame.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/dialogs/file_dialog_internal.h"
 #include "platform/dialogs/modal.h"
 #include "platform/dialogs/msgbox.h"
 #include "platform/dialogs/resources.h"
@@ -14,10 +16,12 @@
 #include "platform/fs/pmfile.h"
 #include "platform/gpi/gpi_testing.h"
 #include "platform/help/ihelp.h"
+#include "platform/help/viewer.h"
 #include "platform/menus/pmmenu.h"
 #include "platform/thread/memory_internal.h"
 #include "platform/thread/process_internal.h"
 #include "platform/thread/semaphores_internal.h"
+#include "platform/tone/alsa_player.h"
 #include "platform/tone/tone.h"
 #include "platform/win/pmwin.h"
 #include "platform/win/window_table.h"
@@ -36,12 +40,14 @@ MRESULT ObjectProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDef
 }  // namespace
 
 void ResetLayer(kernel::ClockMode mode) {
+  help::viewer::Stop();  // the last session's viewer thread ends before its tables go
   kernel::ResetForSession(mode);
   kernel::SetDispatcher(win::Dispatch);
   win::ResetForSession();
   gpi::testing::ResetForSession();
   desktop::ResetForSession();
   res::ResetForSession();
+  dialogs::ResetForSession();
   help::ResetForSession();
   tone::ClearTones();
   dialogs::ClearMessageBoxes();
@@ -55,13 +61,16 @@ void ResetLayer(kernel::ClockMode mode) {
   menus::RegisterMenuClass();
   controls::RegisterControlClasses();
   dialogs::RegisterMessageBoxClasses();
+  dialogs::filedlg::RegisterClasses();
   WinRegisterClass(0, "#pl_object", ObjectProc, 0, 16);
   dialogs::InstallDialogHooks();
 }
 
 bool StartBackend() {
   if (config::Get().headless) return backend::StartHeadless();
-  return backend::StartX11();
+  if (!backend::StartX11()) return false;
+  tone::StartAlsaPlayer("default");  // a run on a display plays its tones too
+  return true;
 }
 
 }  // namespace pl::session

@@ -5,6 +5,7 @@
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/frame.h"
 #include "platform/desktop/pmdesktop.h"
+#include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/modal.h"
 #include "platform/dialogs/resources.h"
 #include "platform/gpi/pmgpi.h"
@@ -43,6 +44,11 @@ IFrameWindow::IFrameWindow(const IResourceId& id, IWindow* parent, IWindow* owne
          rect, style, title, style.extra() & 1);
 }
 
+IFrameWindow::IFrameWindow(const IResourceId& id, IWindow* owner) {
+  create(id, HWND_DESKTOP, owner ? static_cast<HWND>(owner->handle()) : 0, IRectangle(), defaultStyle(), nullptr,
+         false);
+}
+
 IFrameWindow::IFrameWindow(const IResourceId& id, const Style& style) {
   create(id, HWND_DESKTOP, 0, IRectangle(), style, nullptr, style.extra() & 1);
 }
@@ -55,6 +61,12 @@ void IFrameWindow::create(const IResourceId& id, HWND parent, HWND owner, const 
                           const char* title, bool dialog) {
   auto self = pl::kernel::Current();
   if (!self || !self->queue) ITHROW(IInvalidRequest("A window needs its thread's message queue"));
+  if (pl::dialogs::FindDialogTemplate(static_cast<ULONG>(id.id()))) {
+    HWND dialogFrame = pl::dialogs::CreateDialogFrame(parent, owner, static_cast<ULONG>(id.id()), title);
+    if (!dialogFrame) ITHROW(IInvalidRequest("The dialog could not be made from its template"));
+    startHandlingEventsFor(dialogFrame);
+    return;
+  }
   std::string text;
   if (title) text = title;
   else pl::res::FindString(id.id(), text);  // the title from the string of the frame's id
@@ -196,6 +208,11 @@ IStaticText::IStaticText(unsigned long id, IWindow* parent, IWindow* owner, cons
                               static_cast<ULONG>(id), nullptr, nullptr);
   if (!hwnd) ITHROW(IInvalidRequest("The static text control could not be created"));
   startHandlingEventsFor(hwnd);
+}
+
+IStaticText::IStaticText(unsigned long id, IWindow* dialog)
+    : IWindow(dialog ? WinWindowFromID(dialog->handle(), static_cast<ULONG>(id)) : HWND(0)) {
+  if (!handle().isValid()) ITHROW(IInvalidRequest("The dialog has no static text of that id"));
 }
 
 IStaticText& IStaticText::setText(const IString& text) {

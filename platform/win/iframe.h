@@ -34,11 +34,16 @@ class IFrameWindow : public IWindow {
   enum Location { belowClient, aboveClient, leftOfClient, rightOfClient };
   enum SeparatorType { none, thinLine, thickLine };
 
-  // A frame with the given id: its title comes from the string resource of the id, its menu
-  // bar from the menu resource of the id (with menuBar).
-  explicit IFrameWindow(const IResourceId& id, IWindow* parent = nullptr, IWindow* owner = nullptr,
-                        const IRectangle& rect = IRectangle(), const Style& style = defaultStyle(),
-                        const char* title = nullptr);
+  // A frame with the given id. When a dialog template of that id is registered, the frame is
+  // made from it, hidden, with the template's controls inside (reach them by id), and the
+  // rectangle and style given here do not apply. Otherwise it is a standard frame: its title
+  // comes from the string resource of the id, its menu bar from the menu resource of the id
+  // (with menuBar).
+  IFrameWindow(const IResourceId& id, IWindow* parent, IWindow* owner, const IRectangle& rect = IRectangle(),
+               const Style& style = defaultStyle(), const char* title = nullptr);
+  // The frame of the dialog template `id` on the desktop, owned by `owner`; a standard frame
+  // with the default style when there is no such template.
+  explicit IFrameWindow(const IResourceId& id, IWindow* owner = nullptr);
   IFrameWindow(const IResourceId& id, const Style& style);
   IFrameWindow(const char* title, const IResourceId& id = IResourceId(0), const Style& style = defaultStyle());
   ~IFrameWindow() override;
@@ -93,6 +98,9 @@ class IStaticText : public IWindow {
   enum Alignment { topLeft, topCenter, topRight, centerLeft, centerCenter, centerRight, bottomLeft, bottomCenter, bottomRight };
   IStaticText(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect = IRectangle(),
               unsigned long style = 0);
+  // The wrapper of static text `id` of a dialog made from a template (the dialog keeps the
+  // window: deleting the wrapper leaves it). Throws IInvalidRequest when there is none.
+  IStaticText(unsigned long id, IWindow* dialog);
   IStaticText& setText(const IString& text);
   IStaticText& setText(const char* text) { return setText(IString(text)); }
   IString text() const;
