@@ -15,6 +15,5 @@
 #include "platform/win/iframe.h"
 #include "platform/win/igeometry.h"
 #include "platform/win/ihandler.h"
-#include "platform/win/iselecthandler.h"
 #include "platform/win/iresource.h"
 #include "platform/win/iwindow.h"

@@ -16,6 +16,12 @@
 
 namespace {
 
+// A notice as a control raises it: to the control first, which passes it on to its owner.
+void RaiseNoticeOf(HWND dialog, ULONG id, USHORT code) {
+  HWND control = WinWindowFromID(dialog, id);
+  WinSendMsg(control, WM_CONTROL, MPFROM2SHORT(int(id), code), MPFROMHWND(control));
+}
+
 constexpr ULONG kProgramEvent = WM_USER + 7;
 
 // Runs `body` on thread 1 with a virtual clock the test steps itself, then the thread's loop
@@ -249,11 +255,11 @@ TEST(ButtonSelectHandler, EachRadioButtonMakesItsCallsInOrder) {
       dialog.calls.clear();
       // The notices as a button sends them to its owner.
       fallback.seen = 0;
-      WinSendMsg(dialog.handle(), WM_CONTROL, MPFROM2SHORT(int(row.id), BN_CLICKED), 0);
+      RaiseNoticeOf(dialog.handle(), int(row.id), BN_CLICKED);
       r.handled = fallback.seen == 0;
       r.calls = dialog.calls;
       fallback.seen = 0;
-      WinSendMsg(dialog.handle(), WM_CONTROL, MPFROM2SHORT(int(row.id), BN_DBLCLICKED), 0);
+      RaiseNoticeOf(dialog.handle(), int(row.id), BN_DBLCLICKED);
       r.enterHandled = fallback.seen == 0;
       r.callsAfterEnter = dialog.calls.size() - r.calls.size();
       results.push_back(r);

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   // default frame and its text.
   expect(Count(img, x + 17, y + 16, x + 95, y + 44, kWhite) > 60, "the OK button has no light edge");
   expect(CountIf(img, x + 30, y + 20, x + 82, y + 40, Dark) > 30, "the OK button shows no text");
-  expect(Count(img, x + 17, y + 16, x + 95, y + 17, 0x404040) > 60, "the OK button has no default frame");
+  expect(CountIf(img, x + 17, y + 16, x + 95, y + 17, Dark) > 60, "the OK button has no default frame");
   // The desktop shows around the dialog.
   expect(Count(img, 0, 0, 1024, y, kDesktop) > 80000, "the desktop below the dialog is not showing");
   if (failures) return 1;

@@ -5,6 +5,12 @@
 
 namespace {
 
+// A notice as a control raises it: to the control first, which passes it on to its owner.
+void RaiseNoticeOf(HWND dialog, ULONG id, USHORT code) {
+  HWND control = WinWindowFromID(dialog, id);
+  WinSendMsg(control, WM_CONTROL, MPFROM2SHORT(int(id), code), MPFROMHWND(control));
+}
+
 class Selections : public ISelectHandler {
  public:
   std::vector<std::string> calls;
@@ -58,13 +64,13 @@ TEST(SelectHandler, NoticesReachTheHandlerOfTheirControl) {
       Selections handler;
       if (row.attach == toFirstButton) handler.handleEventsFor(&first);
       else handler.handleEventsFor(&dialog);
-      WinSendMsg(dialog.handle(), WM_CONTROL, MPFROM2SHORT(int(row.from), row.code), 0);
+      RaiseNoticeOf(dialog.handle(), row.from, row.code);
       calls = handler.calls;
       passedOn = later.saw;
       if (row.attach == toFirstButton) handler.stopHandlingEventsFor(&first);
       else handler.stopHandlingEventsFor(&dialog);
       // Detached: nothing more reaches it.
-      WinSendMsg(dialog.handle(), WM_CONTROL, MPFROM2SHORT(11, BN_CLICKED), 0);
+      RaiseNoticeOf(dialog.handle(), 11, BN_CLICKED);
       if (handler.calls.size() != calls.size()) calls.push_back("after detach");
       later.stopHandlingEventsFor(&dialog);
       return 0;
