@@ -111,6 +111,8 @@ Telescope::~Telescope() {
   IFUNCTRACE_DEVELOP();
   ICommandHandler::stopHandlingEventsFor(this);
   WindowEventHandler::stopHandlingEventsFor(this);
+  RemovePages();
+  DeleteReader();
   delete pFileSystem;
   delete pImageWindow;
 }

@@ -91,7 +91,11 @@ void uiApplicationWindow::SetupNewTelescope(void* record) {
     IObjectWindow* window = r->pObjectWindow;
     r->pObjectWindow = nullptr;
     delete window;
-    r->pTelescope = nullptr;  // the Telescope itself lives until the process ends
+    // The loop ends only at exit, once the filter threads were told to stop: nothing else uses
+    // the Telescope or its image window now, and both belong to this thread.
+    Telescope* telescope = r->pTelescope;
+    r->pTelescope = nullptr;
+    delete telescope;
   } catch (IException& exception) {
     // The settings and the other shared objects stay: other threads still use them.
     ShowExceptionBox(exception);

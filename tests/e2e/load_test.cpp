@@ -92,11 +92,12 @@ TEST_F(Load, TheVoyagerFrameInEachForm) {
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(run->driver().Text(w->handle()), row.caption);
     EXPECT_TRUE(run->driver().IsMenuItemEnabled(run->MainWindow(), 100));  // LOAD_FINISHED came
-    // Closing the window frees the slot.
-    WinPostMsg(w->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    // Closing the window frees the slot (and deletes the window object).
+    const HWND frame = w->handle();
+    WinPostMsg(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
     run->driver().WaitIdle();
     EXPECT_EQ(test::SlotOf(*run, 0).ulStatus, TELESCOPE_AVAILABLE);
-    EXPECT_FALSE(WinIsWindow(0, w->handle()));
+    EXPECT_FALSE(WinIsWindow(0, frame));
   }
 }
 
