@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/resources.h"
 #include "platform/help/ihelp.h"
+#include "resources/resource_sets.h"
 
 namespace {
 
@@ -46,4 +47,6 @@ void RegisterTavenoResources() {
   RegisterStrings();
   RegisterMenus();
   RegisterHelpTables();
+  RegisterShellDialogTemplates();
+  RegisterProductPicture();
 }

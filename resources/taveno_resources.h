@@ -1,5 +1,5 @@
-// The program's resources: strings, menus, help tables (and, as they come, dialog templates and
-// bitmaps), registered with the platform at start.
+// The program's resources: strings, menus, help tables, dialog templates and bitmaps, registered
+// with the platform at start.
 #pragma once
 
 void RegisterTavenoResources();

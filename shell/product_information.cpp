@@ -1,29 +1,50 @@
-// FIXME: the dialog's template, picture and layout come with the shell-services issue; this is
-// the hidden frame the main window keeps and shows.
 #include "shell/product_information.h"
 
+#include "shell/display.h"
 #include "shell/process.h"
 #include "shell/taveno.h"
 
 namespace {
 constexpr unsigned long kDialogId = 780;
 constexpr unsigned long kOkButton = 760;
+constexpr unsigned long kPicture = 750;
+constexpr LONG kSmallScreenHeight = 600;
+constexpr LONG kSmallScreenDrop = 33;  // keeps the picture clear of the title bar there
 }  // namespace
 
 ProductInformation::ProductInformation(uiApplicationWindow* owner)
-    : IFrameWindow(IResourceId(kDialogId), nullptr, owner, IRectangle(0, 0, 455, 400),
-                   IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder |
-                       IFrameWindow::dialogBackground,
-                   "Product information"),
-      pOwner(owner) {
+    : IFrameWindow(IResourceId(kDialogId), owner), OkButton(kOkButton, this), Picture(kPicture, this), pOwner(owner) {
   IFUNCTRACE_DEVELOP();
-  handleEventsFor(this);
+  ICommandHandler::handleEventsFor(this);
+  setBackgroundColor(IColor(IColor::dialogBackground));
+  setForegroundColor(Colors[COLOR_NAVY]);
+  CenterWindow();
+  CustomizeDialogLayout();
   hide();
 }
 
 ProductInformation::~ProductInformation() {
   IFUNCTRACE_DEVELOP();
-  stopHandlingEventsFor(this);
+  ICommandHandler::stopHandlingEventsFor(this);
+}
+
+void ProductInformation::CenterWindow() {
+  IFUNCTRACE_DEVELOP();
+  const ISize desktop = IWindow::desktopWindow()->size();
+  const ISize dialog = size();
+  moveTo(IPoint((desktop.width() - dialog.width()) / 2, (desktop.height() - dialog.height()) / 2));
+}
+
+void ProductInformation::CustomizeDialogLayout() {
+  IFUNCTRACE_DEVELOP();
+  const ISize dialog = size();
+  IRectangle picture = Picture.rect();
+  IRectangle ok = OkButton.rect();
+  if (pDisplay->ScreenHeightOf() <= kSmallScreenHeight) picture.moveBy(IPoint(0, -kSmallScreenDrop));
+  picture.centerAt(IPoint(dialog.width() / 2, picture.center().y()));
+  ok.centerAt(IPoint(dialog.width() / 2, ok.center().y()));
+  Picture.moveTo(picture.bottomLeft());
+  OkButton.moveTo(ok.bottomLeft());
 }
 
 IBase::Boolean ProductInformation::command(ICommandEvent& event) {

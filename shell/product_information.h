@@ -1,5 +1,5 @@
 // The product-information dialog: made hidden at start; the main window shows it modally; OK
-// hides it again and tells the main window.
+// hides it again and tells the main window. One object serves every showing.
 #pragma once
 
 #include "platform/iclui.h"
@@ -11,9 +11,14 @@ class ProductInformation : public IFrameWindow, public ICommandHandler {
   explicit ProductInformation(uiApplicationWindow* owner);
   ~ProductInformation() override;
 
+  void CenterWindow();
+  void CustomizeDialogLayout();
+
  protected:
   Boolean command(ICommandEvent& event) override;
 
  private:
+  IPushButton OkButton;
+  IBitmapControl Picture;
   uiApplicationWindow* pOwner;
 };

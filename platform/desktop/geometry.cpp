@@ -123,6 +123,14 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
 
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {
   Locked lock;
+  if (hwnd == HWND_DESKTOP && pswp) {  // the screen itself
+    *pswp = {};
+    pswp->cx = S().width;
+    pswp->cy = S().height;
+    pswp->hwnd = hwnd;
+    pswp->fl = SWP_SHOW;
+    return TRUE;
+  }
   auto w = Find(hwnd);
   if (!w || !pswp) return FALSE;
   *pswp = {};

@@ -17,6 +17,9 @@ struct ProgramOptions {
   int32_t height = 768;
   uint32_t colors = 256;
   bool manualClock = false;
+  // A first run has no settings file, so the configuration dialog opens at start; otherwise
+  // the program finds valid settings naming directories under dir() (see Directory).
+  bool firstRun = false;
 };
 
 class ProgramRun {
@@ -26,6 +29,9 @@ class ProgramRun {
   pl::testdrv::Driver& driver() { return *driver_; }
   const TempDir& dir() const { return dir_; }
   HWND MainWindow() const;
+  // The directories the settings of a run that is not a first run name: "images", "work",
+  // "saved" and "palettes" under dir().
+  std::string Directory(const std::string& name) const { return dir_.file(name); }
   // Chooses Exit and waits for the program to end.
   pl::process::SessionResult Exit();
 

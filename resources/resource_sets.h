@@ -1,0 +1,5 @@
+// The groups of resources the program registers at start, one file each.
+#pragma once
+
+void RegisterShellDialogTemplates();
+void RegisterProductPicture();
