@@ -210,6 +210,7 @@ void uiApplicationWindow::SetState(RunState state) {
       SetInformationAreaText(" ");
       break;
     case RUNSTATE_EXITING:
+      fExiting = true;
       MenuBar.disableItem(MENU_VIEW_PORT);
       MenuBar.disableItem(MENU_EXIT);
       SetInformationAreaText(MessageTable[MSG_EXIT_CLEANUP]);

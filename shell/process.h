@@ -140,6 +140,7 @@ class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public 
   uiApplicationWindowThreadFn* pThreadFn = nullptr;
   IThread* pThread = nullptr;
   bool fWorkersEnded = false;
+  bool fExiting = false;  // Exit or Close has begun: no new image is started
 };
 
 // The exception box of the top of the main and image-slot threads.

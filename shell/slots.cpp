@@ -7,6 +7,7 @@
 #include "filters/filter_service_thread.h"
 #include "formats/telescop.h"
 #include "platform/fs/path.h"
+#include "shell/file_window.h"
 #include "shell/process.h"
 #include "shell/taveno.h"
 #include "shell/taveno_configuration.h"
@@ -36,6 +37,9 @@ extern FILTER_THREAD_SLOT FilterPool[MAX_FILTER_THREADS];
 
 void uiApplicationWindow::PrepareNextAvailableTelescope(long start, IBase::Boolean ask) {
   IFUNCTRACE_DEVELOP();
+  // A View Port still queued when Exit ran must not start a slot thread: the main window goes
+  // once the workers it waited for have ended.
+  if (fExiting) return;
   // The lowest slot that is free or never used.
   long index = -1;
   for (long i = start < 0 ? 0 : start; i < static_cast<long>(MAX_TELESCOPES); ++i)
@@ -224,8 +228,33 @@ std::string NextImageDirectoryFor(const std::string& path) {
 bool uiApplicationWindow::ChooseImageFile() {
   IFUNCTRACE_DEVELOP();
   SetState(RUNSTATE_SELECTING_FILE);
-  // FIXME: the open-file dialog comes with the dialogs of the platform; until then nothing is
-  // chosen, as after Cancel.
-  MenuBar.enableItem(MENU_VIEW_PORT);
-  return false;
+  IFileDialog::Settings settings;
+  settings.setTitle("Image File Selection Window");
+  settings.setOpenDialog();
+  settings.setInitialDrive(strImageDirectory);
+  settings.setFileName(szFilePattern);
+  bool chosen = false;
+  IString path;
+  try {
+    pFileDialog = new FileWindow(IWindow::desktopWindow(), this, settings, IFileDialog::defaultStyle());
+    chosen = pFileDialog->pressedOK();
+    if (chosen) path = pFileDialog->fileName();
+  } catch (IException&) {
+    IString text = IString::format("%s\n\n%s\n\n%s\n%s", "TAVENO", "ERROR in opening File Selection Dialog ",
+                                   "USER RESPONSE: verify that the default directory is valid in Configuration Setup",
+                                   "If your default is a CD-ROM drive, check to see that there is a disk in place.");
+    IFrameWindow owner(IResourceId(101), nullptr, nullptr, IRectangle(0, 0, 10, 10), IFrameWindow::noStyle);
+    IMessageBox box(&owner);
+    box.show(text, IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::applicationModal);
+  }
+  delete pFileDialog;
+  pFileDialog = nullptr;
+  if (!chosen) {
+    MenuBar.enableItem(MENU_VIEW_PORT);
+    return false;
+  }
+  strChosenFile = path;
+  strImageDirectory = NextImageDirectoryFor(path.str()).c_str();
+  std::snprintf(szFilePattern, sizeof szFilePattern, "%s", NextFilePatternFor(path.str()).c_str());
+  return true;
 }
