@@ -5,22 +5,17 @@
 
 #include <vector>
 
+#include "bench/support/program_session.h"
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/desktop_state.h"
 #include "platform/os2.h"
 #include "platform/testdrv/driver.h"
 
-int TavenoMain(int argc, char** argv);
-
 namespace {
 
 void BM_ComposeAndPresentDesktop(benchmark::State& state) {
-  pl::testdrv::Options o;
-  o.captureOutput = false;
-  o.programPath = "/tmp/taveno-bench/taveno";
-  pl::testdrv::Driver d(o);
-  d.Start(TavenoMain);
-  d.WaitIdle();
+  bench::ProgramSession session;
+  auto& d = session.driver();
   {
     // The headless backend drops damage as it comes; here the benchmark presents it.
     pl::desktop::Locked lock;
@@ -33,19 +28,11 @@ void BM_ComposeAndPresentDesktop(benchmark::State& state) {
     auto rects = pl::desktop::TakeDamageTopDown(image.data());
     benchmark::DoNotOptimize(rects);
   }
-  HWND main = d.FindByTitle("TAVENO v2.04");
-  d.ChooseMenuItem(main, 108);
-  d.WaitForExit();
 }
 BENCHMARK(BM_ComposeAndPresentDesktop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PresentFullDesktop(benchmark::State& state) {
-  pl::testdrv::Options o;
-  o.captureOutput = false;
-  o.programPath = "/tmp/taveno-bench/taveno";
-  pl::testdrv::Driver d(o);
-  d.Start(TavenoMain);
-  d.WaitIdle();
+  bench::ProgramSession session;
   {
     // The headless backend drops damage as it comes; here the benchmark presents it.
     pl::desktop::Locked lock;
@@ -59,8 +46,6 @@ void BM_PresentFullDesktop(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(pl::desktop::TakeDamageTopDown(image.data()));
   }
-  d.ChooseMenuItem(d.FindByTitle("TAVENO v2.04"), 108);
-  d.WaitForExit();
 }
 BENCHMARK(BM_PresentFullDesktop)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
