@@ -5,4 +5,6 @@ class IBase {
  public:
   using Boolean = bool;
   enum { false_ = 0, true_ = 1 };
+  // So the defaulted comparisons of derived value types (points, sizes, colours) exist.
+  constexpr bool operator==(const IBase&) const = default;
 };

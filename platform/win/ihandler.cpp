@@ -81,5 +81,8 @@ ICommandEvent::Source ICommandEvent::source() const {
 IWindow* IEvent::window() const { return IWindow::windowWithHandle(hwnd_); }
 
 IWindow* IControlEvent::controlWindow() const {
+  // A notice carries its control in the second parameter; the id lookup serves senders that
+  // leave it out (it finds nothing when the event is handled at the control itself).
+  if (HWND control = static_cast<HWND>(parameter2().value())) return IWindow::windowWithHandle(control);
   return IWindow::windowWithHandle(WinWindowFromID(handle(), controlId()));
 }
