@@ -63,6 +63,9 @@ TEST(ConfigurationDialog, AFirstRunMustBeCompletedAndStoresWhatWasTested) {
   d.Key(IKeyboardEvent::esc);
   d.WaitIdle();
   EXPECT_TRUE(dialog.Showing());
+  WinPostMsg(dialog.frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), 0);
+  d.WaitIdle();
+  EXPECT_TRUE(dialog.Showing());
 
   // Continue with the temporary work directory blank.
   d.PressButton(dialog.frame, kContinue);
@@ -186,7 +189,7 @@ TEST(ProductInformation, ThePictureAndOkAreCentredAndSitLowerOnSmallScreens) {
     test::ProgramRun run({.width = width, .height = height});
     auto& d = run.driver();
     std::vector<Placement> shows;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
       EXPECT_TRUE(d.ChooseMenuItem(run.MainWindow(), 107));
       d.WaitIdle();
       HWND dialog = d.FindByTitle("Product information");
@@ -200,15 +203,18 @@ TEST(ProductInformation, ThePictureAndOkAreCentredAndSitLowerOnSmallScreens) {
       // The picture is drawn: its centre shows none of the dialog's grey.
       EXPECT_NE(d.PixelAt(p.picture.x + 100, p.picture.y + 100), d.PixelAt(p.dialog.x + 10, p.dialog.y + 10));
       shows.push_back(p);
-      // OK the first time, Esc the second: both hide it and give the menu item back.
+      // OK, Esc and the close control all hide it and give the menu item back.
       if (i == 0) d.PressButton(dialog, 760);
-      else d.Key(IKeyboardEvent::esc);
+      else if (i == 1) d.Key(IKeyboardEvent::esc);
+      else WinPostMsg(dialog, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), 0);
       d.WaitIdle();
       EXPECT_FALSE(d.Info(dialog)->visible);
       EXPECT_TRUE(d.IsMenuItemEnabled(run.MainWindow(), 107));
     }
-    EXPECT_EQ(shows[0].picture, shows[1].picture);
-    EXPECT_EQ(shows[0].ok, shows[1].ok);
+    for (const Placement& p : shows) {
+      EXPECT_EQ(p.picture, shows[0].picture);
+      EXPECT_EQ(p.ok, shows[0].ok);
+    }
     return shows[0];
   };
   const Placement small = placementOn(800, 600), large = placementOn(1024, 768);
