@@ -325,6 +325,64 @@ TEST_F(PngFiles, ThePngSuiteOpensOrIsRefused) {
   EXPECT_GT(refused, 10);
 }
 
+// A file that carries this system's signature keeps its rows in file order whatever the
+// invert setting (whether its value says Y or N); a PNG file from elsewhere follows the setting.
+TEST_F(PngFiles, TheSignatureKeepsTheFileOrder) {
+  pTavenoConfiguration->SetInvertAllImages(1);
+  Bytes pixels(8 * 8);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 3);
+  const std::string rows(pixels.begin(), pixels.end());
+  png_test::LibpngEncode(run->dir().file("foreign.png"), 8, 8, PNG_COLOR_TYPE_GRAY, pixels, false);
+  // The same image with a SIGNATURE text whose value says the rows were not inverted.
+  Bytes own = png_test::ReadFileBytes(run->dir().file("foreign.png"));
+  const Bytes text = png_test::BuildPng({png_test::Text("tEXt", "SIGNATURE", "NTVNOv2xx")}, false);
+  own.insert(own.begin() + 8 + 25, text.begin(), text.end());  // after IHDR
+  png_test::WriteFileBytes(run->dir().file("own.png"), own);
+  struct Row {
+    const char* file;
+    LONG inverted;
+  };
+  for (const Row& row : {Row{"own.png", 0}, Row{"foreign.png", 1}}) {
+    SCOPED_TRACE(row.file);
+    const int slot = Open(row.file);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(WindowOf(slot)->InvertFlagOf(), row.inverted);
+    EXPECT_TRUE(RowsOf(*WindowOf(slot)) == (row.inverted ? Reversed(rows, 8) : rows));
+    Close(slot);
+  }
+}
+
+// A PNG load that ends before the signature query (here: an RGB image, refused after its
+// decode) removes the text file the decode filled, so that no later load reads its texts.
+TEST_F(PngFiles, ARefusedPngLeavesNoTexts) {
+  const Bytes rgb(4 * 4 * 3, 7);
+  png_test::LibpngEncode(run->dir().file("colour.png"), 4, 4, PNG_COLOR_TYPE_RGB, rgb, false);
+  Bytes file = png_test::ReadFileBytes(run->dir().file("colour.png"));
+  const Bytes text = png_test::BuildPng({png_test::Text("tEXt", "SIGNATURE", "YTVNOv2xx")}, false);
+  file.insert(file.begin() + 8 + 25, text.begin(), text.end());
+  png_test::WriteFileBytes(run->dir().file("colour.png"), file);
+  EXPECT_EQ(Open("colour.png"), -1);
+  EXPECT_FALSE(fs::exists(run->dir().file("temptext")));
+}
+
+// Box values that do not fit four characters (a box dragged past the window's left edge, a
+// value of 10000 or more) are clamped, so that every record keeps its 21 characters.
+TEST_F(PngFiles, BoxValuesAreClampedToTheirRecord) {
+  const int slot = Open("frame.img", kData + "/voyager/c4369805.img");
+  ASSERT_EQ(slot, 0);
+  AddBoxes(slot, "@ 0001 0002 0003 0004A 0005 0006 0007 0008");
+  IMAGE_FILTER_REQUEST& first = WindowOf(slot)->ElementTableOf()[0];
+  first.ulRegionWidth = 12345;
+  first.ulRegionX = static_cast<ULONG>(-1500);
+  first.ulRegionY = static_cast<ULONG>(-12);
+  const std::string path = run->dir().file("boxes.png");
+  ASSERT_EQ(Save(slot, path), 0);
+  EXPECT_EQ(TextsOf(path).at("TAVENO_NOTATION_BOX"), "@ 9999 0002 -999 -012A 0005 0006 0007 0008");
+  const int again = Open("boxes.png");
+  ASSERT_EQ(again, 1);
+  ExpectSameBoxes(BoxesOf(again), {{'@', 9999, 2, static_cast<ULONG>(-999), static_cast<ULONG>(-12)}, {'A', 5, 6, 7, 8}});
+}
+
 // A save whose writes fail (a full disk during the write or at the final close) answers
 // RC_FILE_IO_ERROR, which the Save command reports as "Write error while creating IMAGE
 // File:"; the file saved before under that name stays as it was.
