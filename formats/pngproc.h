@@ -149,7 +149,7 @@ class PNGFileProcessor {
 
   // The writer's parts (pngproc.cpp).
   LONG BuildNotationBoxText(char*& boxText);
-  // The loaders' common part: the value of the first tEXt chunk of `keyword` in the text file,
+  // What every loader does: the value of the first tEXt chunk of `keyword` in the text file,
   // at most `room` bytes of it, and the value's whole length. False when there is none.
   bool FindTextValue(const char* keyword, size_t room, std::string& value, uint64_t& fullLength);
 

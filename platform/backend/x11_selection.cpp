@@ -1,6 +1,6 @@
 // The clipboard as the X11 CLIPBOARD selection: the layer owns the selection while the
 // clipboard holds a bitmap and serves TARGETS, "image/png" and "image/bmp" (ICCCM section 2),
-// large answers in INCR pieces. When another client takes the selection the in-process copy
+// large answers in INCR portions. When another client takes the selection the in-process copy
 // stays. Requests arrive on the backend's event thread; ownership changes come from the
 // program's threads.
 #include <X11/Xatom.h>
@@ -20,8 +20,8 @@ namespace pl::backend {
 
 namespace {
 
-// Larger answers go in INCR pieces of this size, well inside the X server's request limit.
-constexpr size_t kIncrementalPiece = 64 * 1024;
+// Larger answers go in INCR portions of this size, well inside the X server's request limit.
+constexpr size_t kIncrementalStep = 64 * 1024;
 // Transfers whose requestor went away are dropped when this many are pending.
 constexpr size_t kMaxTransfers = 16;
 
@@ -31,7 +31,7 @@ struct Transfer {
   Atom type;
   std::shared_ptr<const std::string> data;
   size_t sent = 0;
-  bool finished = false;  // the empty piece that ends the transfer has gone
+  bool finished = false;  // the empty portion that ends the transfer has gone
 };
 
 struct SelectionState {
@@ -100,12 +100,12 @@ bool Answer(SelectionState& s, const XSelectionRequestEvent& req, Atom property)
   if (req.target != s.png && req.target != s.bmp) return false;
   std::shared_ptr<const std::string> data = DataFor(s, req.target);
   if (!data) return false;
-  if (data->size() <= kIncrementalPiece) {
+  if (data->size() <= kIncrementalStep) {
     XChangeProperty(s.display, req.requestor, property, req.target, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(data->data()), static_cast<int>(data->size()));
     return true;
   }
-  // INCR: the size first; each piece follows when the requestor has deleted the property.
+  // INCR: the size first; each portion follows when the requestor has deleted the property.
   if (s.transfers.size() >= kMaxTransfers) s.transfers.erase(s.transfers.begin());
   XSelectInput(s.display, req.requestor, PropertyChangeMask);
   const long size = static_cast<long>(data->size());
@@ -140,12 +140,12 @@ void HandlePropertyDeleted(SelectionState& s, const XPropertyEvent& e) {
     s.transfers.erase(it);
     return;
   }
-  // The next piece; an empty one ends the transfer.
-  const size_t piece = std::min(kIncrementalPiece, it->data->size() - it->sent);
+  // The next portion; an empty one ends the transfer.
+  const size_t portion = std::min(kIncrementalStep, it->data->size() - it->sent);
   XChangeProperty(s.display, it->requestor, it->property, it->type, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(it->data->data() + it->sent), static_cast<int>(piece));
-  it->sent += piece;
-  if (piece == 0) {
+                  reinterpret_cast<const unsigned char*>(it->data->data() + it->sent), static_cast<int>(portion));
+  it->sent += portion;
+  if (portion == 0) {
     XSelectInput(s.display, it->requestor, NoEventMask);
     s.transfers.erase(it);
   }

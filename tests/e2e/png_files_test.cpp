@@ -140,7 +140,7 @@ class PngFiles : public ::testing::Test {
   ImageWindow* WindowOf(int slot) { return TelescopeOf(slot)->ImageWindowOf(); }
   std::string InformationText() { return d().Text(d().FindById(1003, main)); }
 
-  // The save as the image window's Save command makes it (3.102, steps 7 and 8), run on the
+  // The save as the image window's Save command makes it, run on the
   // image's own thread.
   LONG Save(int slot, const std::string& path) {
     Telescope* telescope = TelescopeOf(slot);

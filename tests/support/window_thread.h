@@ -1,6 +1,6 @@
-// Runs a piece of a test on the thread that owns a window (an image slot's thread, say), as
+// Runs some of a test on the thread that owns a window (an image slot's thread, say), as
 // that thread's own code would run: through a message sent to the window, so the call returns
-// when the piece has run.
+// when that code has run.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,5 @@
 // The clipboard seen by another X11 client: on a fresh Xvfb server, xclip lists the targets and
-// reads the bitmap as image/png and image/bmp (large answers in INCR pieces), in the bitmap's
+// reads the bitmap as image/png and image/bmp (large answers in INCR portions), in the bitmap's
 // own colours with the top row first; when another client takes the selection, the clipboard
 // keeps its copy, and the next bitmap takes the selection back. The first copy is the export
 // object's. Skipped without Xvfb or xclip.
@@ -89,7 +89,7 @@ TEST(ClipboardX11, AnotherClientReadsTheBitmap) {
   ::setenv("DISPLAY", server.name().c_str(), 1);
   test::TempDir dir;
 
-  // Noise, so that both encodings need INCR pieces.
+  // Noise, so that both encodings need INCR portions.
   std::vector<BYTE> pels(size_t(kWidth) * kHeight);
   std::mt19937 random(7);
   for (BYTE& p : pels) p = static_cast<BYTE>(random());
