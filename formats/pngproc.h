@@ -1,7 +1,9 @@
 // The PNG front end and its record: `IMG_INFO` carries one image between the image window, the
-// PNG writer and the PNG decoder; `PNGFileProcessor` is bound to one record and decodes a PNG
-// file into the work file "tempimag" (and its text chunks into "temptext") in the
-// temporary-work directory of the settings.
+// PNG writer and the PNG decoder; `PNGFileProcessor` is bound to one record. It writes a PNG
+// file through libpng (8-bit grey, with the notes, label text and annotation boxes in tEXt
+// chunks), and reads one by decoding it into the work file "tempimag" (and its text chunks into
+// "temptext") in the temporary-work directory of the settings; its four text loaders then take
+// this system's texts back out of "temptext".
 //
 // Work file layout: no header; rows top to bottom, each `lWidth` pixels left to right, each
 // pixel its samples in PNG order (grey; grey, alpha; red, green, blue; red, green, blue, alpha;
@@ -12,9 +14,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "platform/base/ibase.h"
 #include "platform/base/types.h"
 
+class FileSystem;
 class IWindow;
 class ImageWindow;
 struct BITMAPINFO2;
@@ -60,12 +65,67 @@ struct IMG_INFO {
   char* pszTextFileName;      // the text file "temptext"
 };
 
+// A record is one ALLOC_PNG_INTERFACE block of the buffer pool.
+inline constexpr size_t IMG_INFO_BLOCK_SIZE = 4096;
+
+// The text chunks of this system's PNG files.
+inline constexpr const char PNG_KEYWORD_SIGNATURE[] = "SIGNATURE";
+inline constexpr const char PNG_KEYWORD_NOTES[] = "USER_NOTES";
+inline constexpr const char PNG_KEYWORD_BOXES[] = "TAVENO_NOTATION_BOX";
+inline constexpr const char PNG_KEYWORD_PROLOG[] = "PROLOG";
+
+// One annotation box as the writer stores it: "%c %04d %04d %04d %04d" (letter, width, height,
+// x, y), each value clamped to -999..9999 so that it takes exactly four characters.
+inline constexpr size_t NOTATION_BOX_RECORD_LENGTH = 21;
+inline constexpr LONG NOTATION_BOX_VALUE_MIN = -999;
+inline constexpr LONG NOTATION_BOX_VALUE_MAX = 9999;
+
+// What the text loaders take at most: the room of the label buffer (99 records and the NUL
+// less its spare byte), of the notes buffer (MAX_TEXT_LENGTH less 13), and of the 4096-byte
+// box-text buffer less its terminator.
+inline constexpr size_t PNG_PROLOG_ROOM = 9901;
+inline constexpr size_t PNG_NOTES_ROOM = 16370;
+inline constexpr size_t PNG_BOXES_ROOM = 4095;
+
 class PNGFileProcessor {
  public:
+  // Bound to `info` (not owned) and to the record's image window; `window` is not kept.
   PNGFileProcessor(IWindow* window, IMG_INFO* info);
   virtual ~PNGFileProcessor();
   PNGFileProcessor(const PNGFileProcessor&) = delete;
   PNGFileProcessor& operator=(const PNGFileProcessor&) = delete;
+
+  // Writes the record's image (lWidth x lHeight samples at pPixels, row 0 first) as an 8-bit
+  // grey PNG file at `path`, with the tEXt chunks SIGNATURE, USER_NOTES (notes not empty),
+  // TAVENO_NOTATION_BOX (the image window holds boxes) and PROLOG (label text not empty), in
+  // this order. The file is written beside its final name and renamed over it only when every
+  // write, the final close included, has succeeded: a failed save leaves an earlier file of
+  // that name as it was. 0, RC_OUTPUT_FILE_OPEN_ERROR (the file cannot be created),
+  // RC_NO_MEMORY (libpng's structures, the row table or the box text) or RC_FILE_IO_ERROR (a
+  // write failed).
+  LONG ProcessOutputPNG(char* path);
+
+  // Reads a PNG file open for binary reading at its start: its signature must be PNG's, then
+  // the decoder fills the record, the work file and the text file. Only grey and palette images
+  // of 8 bits or less, whose work-file rows hold one byte per pixel, are taken. 0, or
+  // RC_INVALID_FORMAT with the status cleared (the decoder's own code is not passed on).
+  LONG ProcessInputPNG(FILE* file);
+
+  // The text loaders, run after a successful read. Each opens the text file named in the
+  // record (a missing or empty one changes nothing and is not counted) and takes the first
+  // tEXt chunk of its keyword; the fourth loader that opened the file deletes it.
+  // True when the file carries the SIGNATURE text; `*inverted` becomes true when its value
+  // begins with 'Y' and is left alone otherwise.
+  IBase::Boolean TavenoSignatureLocated(IBase::Boolean* inverted);
+  // Appends the PROLOG text to `labelText`: whole when it fits PNG_PROLOG_ROOM characters in
+  // all, else its leading lines (each ending in a line feed) that fit.
+  void LoadPNGFilePrologText(char* labelText);
+  // Appends the USER_NOTES text to `notesText` the same way, within PNG_NOTES_ROOM.
+  void LoadPNGFileNotesText(char* notesText);
+  // Replaces `boxText` by the TAVENO_NOTATION_BOX text, at most PNG_BOXES_ROOM characters.
+  void LoadPNGFileNotationParameters(char* boxText);
+
+  LONG StatusOf() const { return lStatus; }
 
   // Decodes a PNG file open for binary reading at its start. 0, or a failure code:
   //   1-3 from the inflate decoder, 2 no memory, 3 a read of the input or of a pass file failed,
@@ -87,6 +147,12 @@ class PNGFileProcessor {
 
   LONG ReadChunks();
 
+  // The writer's parts (pngproc.cpp).
+  LONG BuildNotationBoxText(char*& boxText);
+  // What every loader does: the value of the first tEXt chunk of `keyword` in the text file,
+  // at most `room` bytes of it, and the value's whole length. False when there is none.
+  bool FindTextValue(const char* keyword, size_t room, std::string& value, uint64_t& fullLength);
+
   // Chunk handlers, run by ProcessChunk() with the chunk header read and its data unread.
   LONG ProcessChunk();
   LONG ReadHeaderChunk();
@@ -103,5 +169,6 @@ class PNGFileProcessor {
   IMG_INFO* pImgInfo = nullptr;
   LONG lStatus = 1;      // 0 after a failed read
   LONG lLoadersRun = 0;  // text loaders that have opened the text file
+  FileSystem* pFileSystem = nullptr;  // owned
   std::unique_ptr<Decoder> pDecoder;
 };

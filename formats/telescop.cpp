@@ -9,6 +9,7 @@
 
 #include "formats/huffman_file_decoder.h"
 #include "formats/teleres.h"
+#include "formats/telerese.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
 #include "platform/os2.h"
@@ -206,12 +207,19 @@ LONG Telescope::AcquireObject(char* path, IBase::Boolean interactive) {
     DeleteReader();
     GiveBackBoxText();
   }
+  // A load that ran the PNG front end but ended before the signature query removes the text
+  // file, as its fourth loader would have: the next PNG load must not read these texts.
+  if (fPngFrontEndRan) {
+    const std::string textFile = pl::path::Join(pTavenoConfiguration->TempWorkFileLocationOf().str(), "temptext");
+    pFileSystem->DeleteThisFile(textFile.c_str());
+    fPngFrontEndRan = false;
+  }
   return rc;
 }
 
 LONG Telescope::IdentifyWithReader(const std::string& chosenPath, bool pngFirst) {
-  (void)pngFirst;  // FIXME: the PNG reader comes with the PNG issue
   LONG recordBytes = 0, rows = 0;
+  bool pngReader = false;
   auto attempt = [&](TelescopeResolutionEnhancer* reader, bool withLabel) {
     pLabelText[0] = 0;
     std::rewind(pImageFile);
@@ -222,25 +230,53 @@ LONG Telescope::IdentifyWithReader(const std::string& chosenPath, bool pngFirst)
     delete reader;
     return false;
   };
-  if (attempt(new TelescopeResolutionEnhancerTypeA(this), true) ||
-      attempt(new TelescopeResolutionEnhancerTypeC(this, strChosenPath.c_str()), true)) {
-    // Rows and widths from a label are checked before anything is allocated: a width that is
-    // not positive, or more pixels than the largest image block, is no image of ours.
-    const int64_t suffix = pReader->LineSuffixBytesOf(), prefix = pReader->LinePrefixBytesOf();
-    const int64_t width = (suffix || prefix) ? int64_t(recordBytes) - suffix - prefix : recordBytes;
-    if (recordBytes <= 0 || rows <= 0 || width <= 0 || width * rows > kLargestPixelBlock) {
-      DeleteReader();
-      return RC_INVALID_FORMAT;
-    }
-    lRecordBytes = static_cast<LONG>(recordBytes);
-    lRowCount = static_cast<LONG>(rows);
-    // The suffix and prefix are the chosen reader's: a scan of the label text would also find
-    // them in a PNG file's label, whose rows carry none.
-    lSuffixBytes = static_cast<LONG>(suffix);
-    lPrefixBytes = static_cast<LONG>(prefix);
-    return 0;
+  // The PNG front end may leave texts in "temptext" whether or not its reader answers true.
+  auto attemptPng = [&] {
+    fPngFrontEndRan = true;
+    pngReader = attempt(new TelescopeResolutionEnhancerTypeF(this, chosenPath.c_str()), false);
+    return pngReader;
+  };
+  // A ".PNG" name tries the PNG reader first; the probe still follows when it answers false.
+  if (!(pngFirst && attemptPng()) && !attempt(new TelescopeResolutionEnhancerTypeA(this), true) &&
+      !attempt(new TelescopeResolutionEnhancerTypeC(this, chosenPath.c_str()), true) &&
+      !attempt(new TelescopeResolutionEnhancerTypeE(this), true) && !attemptPng())
+    return RC_INVALID_FORMAT;
+
+  // Rows and widths from a label are checked before anything is allocated: a width that is
+  // not positive, or more pixels than the largest image block, is no image of ours.
+  const int64_t suffix = pReader->LineSuffixBytesOf(), prefix = pReader->LinePrefixBytesOf();
+  const int64_t width = (suffix || prefix) ? int64_t(recordBytes) - suffix - prefix : recordBytes;
+  if (recordBytes <= 0 || rows <= 0 || width <= 0 || width * rows > kLargestPixelBlock) {
+    DeleteReader();
+    return RC_INVALID_FORMAT;
   }
-  return RC_INVALID_FORMAT;
+  lRecordBytes = static_cast<LONG>(recordBytes);
+  lRowCount = static_cast<LONG>(rows);
+  // The suffix and prefix are the chosen reader's: a scan of the label text would also find
+  // them in a PNG file's label, whose rows carry none.
+  lSuffixBytes = static_cast<LONG>(suffix);
+  lPrefixBytes = static_cast<LONG>(prefix);
+  return pngReader ? LoadPngTexts() : 0;
+}
+
+// After the PNG reader has answered true: the notes and box buffers, the three texts, the
+// transfer bound, and the signature, which keeps the file's rows in file order.
+LONG Telescope::LoadPngTexts() {
+  pNotesText = static_cast<char*>(pMemoryManager->AllocateMemoryBlock(ALLOC_PNG_TEXT, MAX_TEXT_LENGTH + 1));
+  pBoxText = static_cast<char*>(pMemoryManager->AllocateMemoryBlock(ALLOC_PNG_TEXT, kBoxTextSize));
+  if (!pNotesText || !pBoxText) {
+    pOwner->postEvent(WM_USER_IMAGE_BUFFER_ERROR, 0, 0);
+    return RC_NO_MEMORY;
+  }
+  pLabelText[0] = pNotesText[0] = pBoxText[0] = 0;
+  pReader->LoadRetrievedText(pLabelText, pNotesText, pBoxText);
+  lMaxBytes = int64_t{lRowCount} * lRecordBytes;
+  // The signature query is the fourth text loader, after which the text file is gone.
+  IBase::Boolean inverted = false;
+  const bool signature = pReader->SignatureLocated(&inverted);
+  fPngFrontEndRan = false;
+  if (signature) pSlot->fInvertRows = 0;
+  return 0;
 }
 
 void Telescope::ScanLabel(bool interactive) {

@@ -49,6 +49,7 @@ class Telescope : public IFrameWindow, public ICommandHandler, public WindowEven
 
  private:
   LONG IdentifyWithReader(const std::string& chosenPath, bool pngFirst);
+  LONG LoadPngTexts();
   void ScanLabel(bool interactive);
   void CaptionAndPages();
   void RemovePages();

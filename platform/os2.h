@@ -5,6 +5,7 @@
 #include "platform/base/geometry.h"
 #include "platform/base/types.h"
 #include "platform/clock/clock.h"
+#include "platform/clipboard/pmclipbrd.h"
 #include "platform/controls/pmcontrols.h"
 #include "platform/desktop/pmdesktop.h"
 #include "platform/dialogs/dialog_template.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "formats/telescop.h"
 #include "shell/display.h"
@@ -289,8 +290,49 @@ void ImageWindow::ClearResidualObjects() {
   for (IMAGE_FILTER_REQUEST& entry : ElementTable) entry.bOperation = OPERATION_NONE;
 }
 
-void ImageWindow::StoreNotationBoxesParameters(char*) {
-  // FIXME: annotation boxes come with the overlays.
+// The annotation boxes of a PNG file: records of 21 characters, "%c %04d %04d %04d %04d" (the
+// stored letter, width, height, x, y), each into the first free entry of the table.
+void ImageWindow::StoreNotationBoxesParameters(char* boxText) {
+  IFUNCTRACE_DEVELOP();
+  if (!boxText) return;
+  constexpr size_t kRecordLength = 21;
+  const size_t records = std::strlen(boxText) / kRecordLength;
+  // FIXME: the overlays come with their own issue: pOverlay is made here and each restored box
+  // drawn with OverlayEffects::ReconstructAnnotationBox.
+  for (size_t r = 0; r < records; ++r) {
+    LONG free = -1;
+    for (ULONG i = 0; i < MAX_OPEN_FILTERS && free < 0; ++i)
+      if (ElementTable[i].bOperation == OPERATION_NONE) free = static_cast<LONG>(i);
+    if (free < 0) {
+      pOwner->postEvent(WM_USER_MAX_FILTERS, 0, 0);
+      return;
+    }
+    lElementIndex = free;
+    IMAGE_FILTER_REQUEST& entry = ElementTable[free];
+    entry.~IMAGE_FILTER_REQUEST();
+    new (&entry) IMAGE_FILTER_REQUEST();
+    entry.bOperation = NOTATION_BOX_ELEMENT;
+    entry.pImageWindow = this;
+    entry.pHelpWindow = pHelp;
+    entry.hwndImage = hwndFrame;
+    entry.pbSource = pbPixels;
+    entry.pbTarget = nullptr;
+    entry.ulWidth = static_cast<ULONG>(cxImage);
+    entry.ulHeight = static_cast<ULONG>(cyImage);
+    char record[kRecordLength + 1];
+    std::memcpy(record, boxText + r * kRecordLength, kRecordLength);
+    record[kRecordLength] = 0;
+    char letter = 0;
+    int width = 0, height = 0, x = 0, y = 0;
+    std::sscanf(record, "%c %04d %04d %04d %04d", &letter, &width, &height, &x, &y);
+    entry.chNotation = letter;
+    entry.ulRegionWidth = static_cast<ULONG>(width);
+    entry.ulRegionHeight = static_cast<ULONG>(height);
+    entry.ulRegionX = static_cast<ULONG>(x);
+    entry.ulRegionY = static_cast<ULONG>(y);
+    chNotationLetter = static_cast<char>(letter + 1);
+  }
+  // No line goes to the notes page: the notes come from the file's own notes text.
 }
 
 void ImageWindow::ClientRegion(LONG* box) {

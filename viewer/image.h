@@ -52,6 +52,7 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   const char* TitleOf() const { return pszTitle; }
   IMAGE_FILTER_REQUEST* ElementTableOf() { return ElementTable; }
   LONG LastElementIndexOf() const { return lElementIndex; }
+  char NotationLetterOf() const { return chNotationLetter; }
 
  protected:
   Boolean command(ICommandEvent&) override { return false; }

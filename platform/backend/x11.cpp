@@ -191,6 +191,7 @@ void Stop() {
   }
   if (x.presenter.joinable()) x.presenter.join();
   if (x.events.joinable()) x.events.join();
+  StopSelection();
   if (x.display) XCloseDisplay(x.display);
   x.display = nullptr;
 }
@@ -242,6 +243,7 @@ bool StartX11() {
   x.cursors[5] = XCreateFontCursor(x.display, XC_fleur);
   XDefineCursor(x.display, x.window, x.cursors[1]);
   XMapWindow(x.display, x.window);
+  StartSelection(x.display, x.window);
   XFlush(x.display);
   if (::pipe(x.wakePipe) != 0) x.wakePipe[0] = x.wakePipe[1] = -1;
   {

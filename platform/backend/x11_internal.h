@@ -8,4 +8,8 @@ Display* X11Display();
 ::Window X11Window();
 // Selection requests (the CLIPBOARD) arrive on the backend's event thread.
 void HandleSelectionEvent(Display* display, ::Window window, XEvent& event);
+// The clipboard's selection from the backend's start (its window exists) to its stop (before
+// the display closes).
+void StartSelection(Display* display, ::Window window);
+void StopSelection();
 }  // namespace pl::backend

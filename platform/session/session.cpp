@@ -4,6 +4,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/base/config.h"
+#include "platform/clipboard/clipboard_internal.h"
 #include "platform/controls/pmcontrols.h"
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/frame.h"
@@ -45,6 +46,7 @@ void ResetLayer(kernel::ClockMode mode) {
   kernel::SetDispatcher(win::Dispatch);
   win::ResetForSession();
   gpi::testing::ResetForSession();
+  clipboard::ResetForSession();
   desktop::ResetForSession();
   res::ResetForSession();
   dialogs::ResetForSession();

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/backend/backend.h"
+#include "platform/clipboard/clipboard_internal.h"
 #include "platform/clock/clock.h"
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/desktop_state.h"
@@ -461,6 +462,12 @@ bool Driver::SavePng(const std::string& path, HWND hwnd) const {
 
 void Driver::RecordDefaultProcessing(HWND hwnd) { pl::win::RecordDefaultProcessing(hwnd); }
 std::vector<ULONG> Driver::DefaultProcessed() const { return pl::win::DefaultProcessed(); }
+
+std::optional<pl::gpi::testing::BitmapContents> Driver::ClipboardBitmap() const {
+  const HBITMAP hbm = pl::clipboard::CurrentBitmap();
+  if (!hbm) return std::nullopt;
+  return pl::gpi::testing::ReadBitmap(hbm);
+}
 
 std::vector<ThreadInfo> Driver::Threads() const {
   std::vector<ThreadInfo> out;

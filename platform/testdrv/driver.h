@@ -17,6 +17,7 @@
 #include "platform/base/geometry.h"
 #include "platform/dialogs/msgbox.h"
 #include "platform/entry/program_entry.h"
+#include "platform/gpi/gpi_testing.h"
 #include "platform/help/ihelp.h"
 #include "platform/thread/process_internal.h"
 #include "platform/tone/tone.h"
@@ -119,6 +120,9 @@ class Driver {
   std::vector<uint32_t> DesktopPixels() const;  // rows bottom-up, 0x00RRGGBB
   uint32_t PixelAt(int32_t x, int32_t y) const;
   bool SavePng(const std::string& path, HWND hwnd = 0) const;  // the desktop or one window
+
+  // The clipboard's bitmap (size, pels, colour table); nothing when the clipboard is empty.
+  std::optional<pl::gpi::testing::BitmapContents> ClipboardBitmap() const;
 
   std::vector<ThreadInfo> Threads() const;
   // The messages of one window that no handler consumed, from now on.
