@@ -215,6 +215,7 @@ TEST(ProductInformation, ThePictureAndOkAreCentredAndSitLowerOnSmallScreens) {
       EXPECT_EQ(p.picture, shows[0].picture);
       EXPECT_EQ(p.ok, shows[0].ok);
     }
+    EXPECT_EQ(run.Exit().exitCode, 0);
     return shows[0];
   };
   const Placement small = placementOn(800, 600), large = placementOn(1024, 768);
