@@ -49,7 +49,11 @@ class Provider : public gpi::WindowSurfaceProvider {
   void damage(const pl::Rect& r) override { AddDamage(r); }
 };
 
-Provider g_provider;
+// Never destroyed: a layer thread may still draw while the process's statics go.
+Provider& TheProvider() {
+  static auto* p = new Provider;
+  return *p;
+}
 
 }  // namespace
 
@@ -418,7 +422,7 @@ void ResetForSession() {
   s.pointer = 0;
   s.pointerPos = {s.width / 2, s.height / 2};
   GeometryChanged();
-  gpi::SetWindowSurfaceProvider(&g_provider);
+  gpi::SetWindowSurfaceProvider(&TheProvider());
 }
 
 }  // namespace pl::desktop

@@ -16,6 +16,7 @@
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/frame.h"
+#include "platform/help/viewer.h"
 #include "platform/desktop/input.h"
 #include "platform/desktop/pmdesktop.h"
 #include "platform/diag/log.h"
@@ -112,6 +113,8 @@ Driver::~Driver() {
     pl::kernel::SetTerminating();
     WaitForExit(10000);
   }
+  // The help viewer runs on a layer thread of its own; it ends with the driver's session.
+  if (started_) pl::help::viewer::Stop();
   if (started_ && options_.captureOutput) {
     std::fflush(stdout);
     std::fflush(stderr);
