@@ -91,11 +91,9 @@ void ApplyAutoCheck(win::Window& w, ButtonData& d) {
 // ---------------------------------------------------------------------------------------------
 // Painting
 
-struct Look {
-  pl::Rect r;
+struct Look : WindowLook {
   std::string text;
-  ULONG style = 0;
-  bool enabled = true, down = false, focused = false;
+  bool down = false;
   ULONG check = 0;
 };
 
@@ -183,10 +181,7 @@ void PaintChoice(HWND hwnd, HPS hps, const Look& l) {
 void Paint(HWND hwnd) {
   PaintControl<ButtonData>(
       hwnd,
-      [hwnd](win::Window& w, ButtonData& d) {
-        return Look{{0, 0, w.rect.cx, w.rect.cy}, w.text, w.style, w.enabled, (d.pressed && d.inside) || d.hilite,
-                    desktop::S().focus == hwnd, d.check};
-      },
+      [](win::Window& w, ButtonData& d) { return Look{LookOf(w), w.text, (d.pressed && d.inside) || d.hilite, d.check}; },
       [hwnd](HPS hps, const Look& l) {
         if (IsPush(l.style)) PaintPush(hwnd, hps, l);
         else PaintChoice(hwnd, hps, l);

@@ -216,10 +216,10 @@ MRESULT PopupProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // The field
 
 // What a paint of the field needs, taken under the lock.
-struct View {
-  pl::Rect r, button;
+struct View : WindowLook {
+  pl::Rect button;
   std::string text;
-  bool enabled = true, focused = false, pressed = false;
+  bool pressed = false;
 };
 
 void Draw(HWND hwnd, HPS hps, const View& v) {
@@ -235,10 +235,7 @@ void Draw(HWND hwnd, HPS hps, const View& v) {
 void Paint(HWND hwnd) {
   PaintControl<ComboData>(
       hwnd,
-      [hwnd](win::Window& w, ComboData& d) {
-        return View{{0, 0, w.rect.cx, w.rect.cy}, ButtonRect(w), w.text, w.enabled, desktop::S().focus == hwnd,
-                    d.pressed || d.popup};
-      },
+      [](win::Window& w, ComboData& d) { return View{LookOf(w), ButtonRect(w), w.text, d.pressed || d.popup}; },
       [hwnd](HPS hps, const View& v) { Draw(hwnd, hps, v); });
 }
 

@@ -88,6 +88,10 @@ MRESULT PassNoticeToOwner(HWND control, MPARAM mp1, MPARAM mp2) {
   return r;
 }
 
+WindowLook LookOf(const win::Window& w) {
+  return {{0, 0, w.rect.cx, w.rect.cy}, w.style, w.enabled, desktop::S().focus == w.hwnd};
+}
+
 MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_SETFOCUS:

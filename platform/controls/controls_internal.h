@@ -52,6 +52,15 @@ R WithControl(HWND hwnd, R fallback, F&& f) {
   return f(*w, *d);
 }
 
+// What every control's paint reads of its window, under the lock: its rectangle at the origin,
+// its style, whether it is enabled and whether it has the focus.
+struct WindowLook {
+  pl::Rect r;
+  ULONG style = 0;
+  bool enabled = true, focused = false;
+};
+WindowLook LookOf(const win::Window& w);
+
 // WM_PAINT of a control: snapshot(window, data) copies what the drawing needs under the lock;
 // draw(hps, copy) paints it with the lock released. A stale handle paints nothing.
 template <class T, class Snapshot, class Draw>

@@ -201,12 +201,11 @@ void FocusChanged(HWND hwnd, bool gained) {
 }
 
 // What a paint needs, taken under the lock.
-struct View {
-  pl::Rect r, area;
+struct View : WindowLook {
+  pl::Rect area;
   std::string text;
   size_t first = 0, caret = 0, selFirst = 0, selEnd = 0;
-  bool enabled = true, focused = false, readOnly = false;
-  ULONG style = 0;
+  bool readOnly = false;
 };
 
 void Draw(HWND hwnd, HPS hps, const View& v) {
@@ -246,9 +245,8 @@ void Draw(HWND hwnd, HPS hps, const View& v) {
 void Paint(HWND hwnd) {
   PaintControl<EntryData>(
       hwnd,
-      [hwnd](win::Window& w, EntryData& d) {
-        return View{{0, 0, w.rect.cx, w.rect.cy}, TextArea(w), w.text, d.first, d.caret, d.selFirst(), d.selEnd(),
-                    w.enabled, desktop::S().focus == hwnd, d.readOnly, w.style};
+      [](win::Window& w, EntryData& d) {
+        return View{LookOf(w), TextArea(w), w.text, d.first, d.caret, d.selFirst(), d.selEnd(), d.readOnly};
       },
       [hwnd](HPS hps, const View& v) { Draw(hwnd, hps, v); });
 }

@@ -100,13 +100,11 @@ void SelectionChanged(win::Window& w) {
 }
 
 // What a paint needs, taken under the lock.
-struct View {
-  pl::Rect r;
+struct View : WindowLook {
   Layout l;
   std::vector<ListModel::Item> items;  // from the top item
   LONG cursor = -1;
   int32_t offset = 0;
-  bool enabled = true, focused = false;
 };
 
 void Draw(HWND hwnd, HPS hps, const View& v) {
@@ -131,16 +129,9 @@ void Draw(HWND hwnd, HPS hps, const View& v) {
 void Paint(HWND hwnd) {
   PaintControl<ListData>(
       hwnd,
-      [hwnd](win::Window& w, ListData& d) {
-        View v;
-        v.r = {0, 0, w.rect.cx, w.rect.cy};
-        v.l = LayoutOf(w, d);
-        v.items = d.model.shown(d.top, v.l.list.rows);
-        v.cursor = d.model.cursor;
-        v.offset = d.offset;
-        v.enabled = w.enabled;
-        v.focused = desktop::S().focus == hwnd;
-        return v;
+      [](win::Window& w, ListData& d) {
+        const Layout l = LayoutOf(w, d);
+        return View{LookOf(w), l, d.model.shown(d.top, l.list.rows), d.model.cursor, d.offset};
       },
       [hwnd](HPS hps, const View& v) { Draw(hwnd, hps, v); });
 }

@@ -370,20 +370,18 @@ MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 // What a paint needs, taken under the lock.
-struct View {
-  pl::Rect r;
+struct View : WindowLook {
   Layout f;
   std::string text;
   std::vector<Line> visible;  // from the top line, one more than fits
   LONG top = 0, caretLine = -1;
   size_t caret = 0, selFirst = 0, selEnd = 0;
   int32_t offset = 0;
-  bool enabled = true, focused = false, readOnly = false, border = false;
+  bool readOnly = false;
 };
 
-View Snapshot(HWND hwnd, const win::Window& w, MleData& d) {
-  View v;
-  v.r = {0, 0, w.rect.cx, w.rect.cy};
+View Snapshot(const win::Window& w, MleData& d) {
+  View v{LookOf(w)};
   v.f = FrameOf(w);
   PlaceBars(w, d, v.f);
   const auto& lines = LinesOf(w, d);
@@ -392,14 +390,11 @@ View Snapshot(HWND hwnd, const win::Window& w, MleData& d) {
   v.text = w.text;
   v.caret = d.caret;
   v.caretLine = LineOf(lines, v.caret);
-  v.focused = desktop::S().focus == hwnd;
   // The selection shows only with the focus.
   v.selFirst = v.focused ? d.selFirst() : v.caret;
   v.selEnd = v.focused ? d.selEnd() : v.caret;
   v.offset = d.offset;
-  v.enabled = w.enabled;
   v.readOnly = d.readOnly;
-  v.border = (w.style & MLS_BORDER) != 0;
   return v;
 }
 
@@ -433,10 +428,10 @@ void PaintLines(HPS hps, const View& v, uint32_t fg) {
 
 void Paint(HWND hwnd) {
   PaintControl<MleData>(
-      hwnd, [hwnd](win::Window& w, MleData& d) { return Snapshot(hwnd, w, d); },
+      hwnd, [](win::Window& w, MleData& d) { return Snapshot(w, d); },
       [hwnd](HPS hps, const View& v) {
         pl::chrome::Fill(hps, v.r, FieldBackground(hwnd, false));
-        if (v.border) SunkenField(hps, v.r);
+        if (v.style & MLS_BORDER) SunkenField(hps, v.r);
         PaintLines(hps, v, ForegroundColor(hwnd, v.enabled));
         PaintScrollBars(hps, v.f.vertical, v.f.horizontal, v.enabled);
       });

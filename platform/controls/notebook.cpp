@@ -336,26 +336,19 @@ void PaintStatus(HPS hps, const Layout& l, const Page& p, ULONG style, uint32_t 
 }
 
 // What a paint needs, taken under the lock.
-struct View {
-  pl::Rect r;
+struct View : WindowLook {
   Layout l;
   NotebookData d;  // a copy of the pages, the top page and the colours
-  ULONG style = 0;
-  bool enabled = true, focused = false;
 };
 
-View Snapshot(HWND hwnd, const win::Window& w, const NotebookData& data) {
-  View v;
-  v.r = {0, 0, w.rect.cx, w.rect.cy};
+View Snapshot(const win::Window& w, const NotebookData& data) {
+  View v{LookOf(w)};
   v.l = LayoutOf(w, data);
   v.d.pages = data.pages;
   v.d.top = data.top;
   v.d.pageColor = data.pageColor;
   v.d.majorColor = data.majorColor;
   v.d.minorColor = data.minorColor;
-  v.style = w.style;
-  v.enabled = w.enabled;
-  v.focused = desktop::S().focus == hwnd;
   return v;
 }
 
@@ -396,7 +389,7 @@ void Draw(HWND hwnd, HPS hps, const View& v) {
 
 void Paint(HWND hwnd) {
   PaintControl<NotebookData>(
-      hwnd, [hwnd](win::Window& w, NotebookData& d) { return Snapshot(hwnd, w, d); },
+      hwnd, [](win::Window& w, NotebookData& d) { return Snapshot(w, d); },
       [hwnd](HPS hps, const View& v) { Draw(hwnd, hps, v); });
 }
 

@@ -116,17 +116,14 @@ void UserMove(win::Window& w, SliderData& d, LONG to, USHORT notice) {
 }
 
 // What a paint needs, taken under the lock.
-struct View {
-  pl::Rect r, arm;
+struct View : WindowLook {
+  pl::Rect arm;
   Layout l;
   SliderData d;  // a copy of the scale, the arm and the pressed button
-  ULONG style = 0;
-  bool enabled = true, focused = false;
 };
 
-View Snapshot(HWND hwnd, const win::Window& w, const SliderData& data) {
-  View v;
-  v.r = {0, 0, w.rect.cx, w.rect.cy};
+View Snapshot(const win::Window& w, const SliderData& data) {
+  View v{LookOf(w)};
   v.l = LayoutOf(w);
   v.d.increments = data.increments;
   v.d.arm = data.arm;
@@ -134,9 +131,6 @@ View Snapshot(HWND hwnd, const win::Window& w, const SliderData& data) {
   v.d.tickLengths = data.tickLengths;
   v.d.pressed = data.pressed;
   v.arm = ArmRect(v.l, v.d, v.r.cy);
-  v.style = w.style;
-  v.enabled = w.enabled;
-  v.focused = desktop::S().focus == hwnd;
   return v;
 }
 
@@ -176,7 +170,7 @@ void Draw(HWND hwnd, HPS hps, const View& v) {
 
 void Paint(HWND hwnd) {
   PaintControl<SliderData>(
-      hwnd, [hwnd](win::Window& w, SliderData& d) { return Snapshot(hwnd, w, d); },
+      hwnd, [](win::Window& w, SliderData& d) { return Snapshot(w, d); },
       [hwnd](HPS hps, const View& v) { Draw(hwnd, hps, v); });
 }
 

@@ -9,22 +9,15 @@
 #include "platform/dialogs/ifiledlg.h"
 #include "platform/testdrv/dialogs_access.h"
 #include "support/temp_dir.h"
+#include "support/window_pixels.h"
 
 namespace {
+
+using test::Shows;
 
 using pl::testdrv::FileDialogList;
 
 constexpr ULONG kNameFieldId = 102, kFileListId = 103, kDirectoryListId = 104, kDriveListId = 105;
-
-// Whether the window shows a colour somewhere inside it.
-bool Shows(pl::testdrv::Driver& d, HWND hwnd, uint32_t rgb) {
-  auto info = d.Info(hwnd);
-  if (!info) return false;
-  for (int32_t y = info->rect.y; y < info->rect.top(); ++y)
-    for (int32_t x = info->rect.x; x < info->rect.right(); ++x)
-      if (d.PixelAt(x, y) == rgb) return true;
-  return false;
-}
 
 TEST(FileDialogLook, ListsAndNameFieldShowTheirColours) {
   test::TempDir dir;
