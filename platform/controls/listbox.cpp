@@ -349,97 +349,93 @@ void AfterChange(Target& t, bool selection, bool content) {
   else ComboSelectionChanged(*t.w);
 }
 
+// Under the lock: f(target) for a list box or a combo box; `fallback` for any other window.
+template <class R, class F>
+R WithTarget(HWND hwnd, R fallback, F&& f) {
+  desktop::Locked lock;
+  Target t = TargetOf(hwnd);
+  if (!t.model) return fallback;
+  return f(t);
+}
+
 }  // namespace
 
 namespace list {
 
 LONG Insert(HWND hwnd, LONG index, const std::string& text) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model) return LIT_ERROR;
-  LONG at = t.model->insert(index, text);
-  if (at != LIT_ERROR) AfterChange(t, false, true);
-  return at;
+  return WithTarget(hwnd, LONG(LIT_ERROR), [&](Target& t) {
+    LONG at = t.model->insert(index, text);
+    if (at != LIT_ERROR) AfterChange(t, false, true);
+    return at;
+  });
 }
 
 LONG Delete(HWND hwnd, LONG index) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model) return LIT_ERROR;
-  bool wasSelected = t.model->selected(index);
-  LONG left = t.model->erase(index);
-  if (left != LIT_ERROR) AfterChange(t, wasSelected, true);
-  return left;
+  return WithTarget(hwnd, LONG(LIT_ERROR), [index](Target& t) {
+    bool wasSelected = t.model->selected(index);
+    LONG left = t.model->erase(index);
+    if (left != LIT_ERROR) AfterChange(t, wasSelected, true);
+    return left;
+  });
 }
 
 bool DeleteAll(HWND hwnd) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model) return false;
-  bool selection = t.model->nextSelected(LIT_FIRST) != LIT_NONE;
-  t.model->clear();
-  if (t.list) t.list->top = t.list->offset = 0;
-  AfterChange(t, selection, true);
-  return true;
+  return WithTarget(hwnd, false, [](Target& t) {
+    bool selection = t.model->nextSelected(LIT_FIRST) != LIT_NONE;
+    t.model->clear();
+    if (t.list) t.list->top = t.list->offset = 0;
+    AfterChange(t, selection, true);
+    return true;
+  });
 }
 
 LONG Count(HWND hwnd) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  return t.model ? t.model->count() : 0;
+  return WithTarget(hwnd, LONG(0), [](Target& t) { return t.model->count(); });
 }
 
 bool SetItemText(HWND hwnd, LONG index, const std::string& text) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model || !t.model->setText(index, text)) return false;
-  AfterChange(t, false, true);
-  return true;
+  return WithTarget(hwnd, false, [&](Target& t) {
+    if (!t.model->setText(index, text)) return false;
+    AfterChange(t, false, true);
+    return true;
+  });
 }
 
 std::optional<std::string> ItemText(HWND hwnd, LONG index) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model || !t.model->valid(index)) return std::nullopt;
-  return t.model->text(index);
+  return WithTarget(hwnd, std::optional<std::string>(), [index](Target& t) {
+    return t.model->valid(index) ? std::optional<std::string>(t.model->text(index)) : std::nullopt;
+  });
 }
 
 bool Select(HWND hwnd, LONG index, bool on) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  bool changed = false;
-  if (!t.model || !t.model->select(index, on, changed)) return false;
-  if (on && t.list) Reveal(*t.w, *t.list, index);
-  AfterChange(t, changed, false);
-  return true;
+  return WithTarget(hwnd, false, [=](Target& t) {
+    bool changed = false;
+    if (!t.model->select(index, on, changed)) return false;
+    if (on && t.list) Reveal(*t.w, *t.list, index);
+    AfterChange(t, changed, false);
+    return true;
+  });
 }
 
 LONG NextSelected(HWND hwnd, LONG after) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  return t.model ? t.model->nextSelected(after) : LIT_NONE;
+  return WithTarget(hwnd, LONG(LIT_NONE), [after](Target& t) { return t.model->nextSelected(after); });
 }
 
 bool IsSelected(HWND hwnd, LONG index) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  return t.model && t.model->selected(index);
+  return WithTarget(hwnd, false, [index](Target& t) { return t.model->selected(index); });
 }
 
 bool SetTop(HWND hwnd, LONG index) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.list) return false;
-  t.list->top = index;
-  Clamp(*t.w, *t.list);
-  desktop::InvalidateWindow(*t.w, nullptr, false);
-  return true;
+  return WithControl<ListData>(hwnd, false, [index](win::Window& w, ListData& d) {
+    d.top = index;
+    Clamp(w, d);
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 LONG Top(HWND hwnd) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  return t.list ? t.list->top : 0;
+  return WithControl<ListData>(hwnd, LONG(0), [](win::Window&, ListData& d) { return d.top; });
 }
 
 }  // namespace list
@@ -458,16 +454,15 @@ ListState StateOf(const ListModel& m) {
 }
 
 std::optional<ListState> QueryList(HWND hwnd) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model) return std::nullopt;
-  ListState s = StateOf(*t.model);
-  if (t.list) {
-    s.top = t.list->top;
-    s.visibleRows = LayoutOf(*t.w, *t.list).list.rows;
-    s.horizontalOffset = t.list->offset;
-  }
-  return s;
+  return WithTarget(hwnd, std::optional<ListState>(), [](Target& t) {
+    ListState s = StateOf(*t.model);
+    if (t.list) {
+      s.top = t.list->top;
+      s.visibleRows = LayoutOf(*t.w, *t.list).list.rows;
+      s.horizontalOffset = t.list->offset;
+    }
+    return std::optional<ListState>(s);
+  });
 }
 
 bool ListItemRect(HWND hwnd, LONG index, pl::Rect& out) {
