@@ -376,9 +376,8 @@ bool IsDefault(HWND hwnd) {
 namespace testing {
 
 std::optional<ButtonState> QueryButton(HWND hwnd) {
-  return WithButton(hwnd, std::optional<ButtonState>(), [](win::Window& w, ButtonData& d) {
-    return std::optional<ButtonState>(
-        ButtonState{KindOf(w.style), d.check, (w.style & BS_DEFAULT) != 0, (w.style & BS_HELP) != 0});
+  return QueryControl<ButtonData>(hwnd, [](win::Window& w, ButtonData& d) {
+    return ButtonState{KindOf(w.style), d.check, (w.style & BS_DEFAULT) != 0, (w.style & BS_HELP) != 0};
   });
 }
 

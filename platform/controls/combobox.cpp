@@ -460,7 +460,7 @@ HWND ListWindow(HWND hwnd) {
 namespace testing {
 
 std::optional<ComboState> QueryCombo(HWND hwnd) {
-  return WithControl<ComboData>(hwnd, std::optional<ComboState>(), [](win::Window& w, ComboData& d) {
+  return QueryControl<ComboData>(hwnd, [](win::Window& w, ComboData& d) {
     ComboState s;
     s.list = StateOf(d.model);
     s.text = w.text;
@@ -469,7 +469,7 @@ std::optional<ComboState> QueryCombo(HWND hwnd) {
       s.list.top = p->top;
       s.list.visibleRows = PopupLayoutOf(*pw, d.model, p->top).list.rows;
     }
-    return std::optional<ComboState>(s);
+    return s;
   });
 }
 

@@ -61,6 +61,17 @@ struct WindowLook {
 };
 WindowLook LookOf(const win::Window& w);
 
+// Under the lock: f(window, data) for a control whose data is of class T; empty for a stale
+// handle or a window of another class.
+template <class T, class F>
+auto QueryControl(HWND hwnd, F&& f) -> std::optional<std::invoke_result_t<F&, win::Window&, T&>> {
+  desktop::Locked lock;
+  std::shared_ptr<win::Window> w;
+  T* d = Lookup<T>(hwnd, w);
+  if (!d) return std::nullopt;
+  return f(*w, *d);
+}
+
 // WM_PAINT of a control: snapshot(window, data) copies what the drawing needs under the lock;
 // draw(hps, copy) paints it with the lock released. A stale handle paints nothing.
 template <class T, class Snapshot, class Draw>

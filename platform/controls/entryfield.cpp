@@ -393,8 +393,8 @@ bool SetSelection(HWND hwnd, size_t first, size_t end) {
 namespace testing {
 
 std::optional<EntryState> QueryEntry(HWND hwnd) {
-  return WithEntry(hwnd, std::optional<EntryState>(), [](win::Window& w, EntryData& d) {
-    return std::optional<EntryState>(EntryState{w.text, d.limit, d.readOnly, d.caret, d.anchor, d.first});
+  return QueryControl<EntryData>(hwnd, [](win::Window& w, EntryData& d) {
+    return EntryState{w.text, d.limit, d.readOnly, d.caret, d.anchor, d.first};
   });
 }
 

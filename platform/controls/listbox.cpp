@@ -402,9 +402,12 @@ bool SetItemText(HWND hwnd, LONG index, const std::string& text) {
 }
 
 std::optional<std::string> ItemText(HWND hwnd, LONG index) {
-  return WithTarget(hwnd, std::optional<std::string>(), [index](Target& t) {
-    return t.model->valid(index) ? std::optional<std::string>(t.model->text(index)) : std::nullopt;
+  std::optional<std::string> text;
+  WithTarget(hwnd, 0, [&](Target& t) {
+    if (t.model->valid(index)) text = t.model->text(index);
+    return 0;
   });
+  return text;
 }
 
 bool Select(HWND hwnd, LONG index, bool on) {
@@ -454,15 +457,17 @@ ListState StateOf(const ListModel& m) {
 }
 
 std::optional<ListState> QueryList(HWND hwnd) {
-  return WithTarget(hwnd, std::optional<ListState>(), [](Target& t) {
-    ListState s = StateOf(*t.model);
+  std::optional<ListState> state;
+  WithTarget(hwnd, 0, [&](Target& t) {
+    ListState& s = state.emplace(StateOf(*t.model));
     if (t.list) {
       s.top = t.list->top;
       s.visibleRows = LayoutOf(*t.w, *t.list).list.rows;
       s.horizontalOffset = t.list->offset;
     }
-    return std::optional<ListState>(s);
+    return 0;
   });
+  return state;
 }
 
 bool ListItemRect(HWND hwnd, LONG index, pl::Rect& out) {

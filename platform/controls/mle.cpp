@@ -623,7 +623,7 @@ bool SetTextOfMle(HWND hwnd, PCSZ text) { return mle::SetText(hwnd, text ? text 
 namespace testing {
 
 std::optional<MleState> QueryMle(HWND hwnd) {
-  return WithMle(hwnd, std::optional<MleState>(), [](win::Window& w, MleData& d) {
+  return QueryControl<MleData>(hwnd, [](win::Window& w, MleData& d) {
     MleState s;
     s.text = w.text;
     s.limit = d.limit;
@@ -642,7 +642,7 @@ std::optional<MleState> QueryMle(HWND hwnd) {
         if (w.text[i] != '\r') shown += w.text[i];
       s.lines.push_back(shown);
     }
-    return std::optional<MleState>(s);
+    return s;
   });
 }
 

@@ -586,8 +586,12 @@ bool SetTabText(HWND hwnd, ULONG page, const std::string& text) {
 }
 
 std::optional<std::string> TabText(HWND hwnd, ULONG page) {
-  return WithPage(hwnd, page, std::optional<std::string>(),
-                  [](win::Window&, NotebookData&, Page& p) { return std::optional<std::string>(p.tab); });
+  std::optional<std::string> text;
+  WithPage(hwnd, page, 0, [&](win::Window&, NotebookData&, Page& p) {
+    text = p.tab;
+    return 0;
+  });
+  return text;
 }
 
 bool SetStatusText(HWND hwnd, ULONG page, const std::string& text) {
@@ -675,7 +679,7 @@ bool CalcPageRect(HWND hwnd, pl::Rect& r, bool toPage) {
 namespace testing {
 
 std::optional<NotebookState> QueryNotebook(HWND hwnd) {
-  return WithNotebook(hwnd, std::optional<NotebookState>(), [](win::Window& w, NotebookData& d) {
+  return QueryControl<NotebookData>(hwnd, [](win::Window& w, NotebookData& d) {
     NotebookState s;
     for (const Page& p : d.pages) s.pages.push_back({p.id, p.attributes, p.tab, p.status, win::Find(p.window) ? p.window : 0});
     s.top = d.top;
@@ -685,7 +689,7 @@ std::optional<NotebookState> QueryNotebook(HWND hwnd) {
     s.pageColor = d.pageColor;
     s.majorColor = d.majorColor;
     s.minorColor = d.minorColor;
-    return std::optional<NotebookState>(s);
+    return s;
   });
 }
 

@@ -371,8 +371,8 @@ bool SetTickLength(HWND hwnd, LONG tick, LONG length) {
 namespace testing {
 
 std::optional<SliderState> QuerySlider(HWND hwnd) {
-  return WithSlider(hwnd, std::optional<SliderState>(), [](win::Window&, SliderData& d) {
-    return std::optional<SliderState>(SliderState{d.increments, d.arm, d.texts, d.tickLengths});
+  return QueryControl<SliderData>(hwnd, [](win::Window&, SliderData& d) {
+    return SliderState{d.increments, d.arm, d.texts, d.tickLengths};
   });
 }
 
