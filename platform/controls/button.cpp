@@ -6,7 +6,6 @@
 // set its check mark, so a select handler has seen the new state when it runs; on the
 // button's own thread the notice is sent, so a request returns after the handler (3.8).
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "platform/controls/controls_api.h"
@@ -196,15 +195,9 @@ bool Inside(const win::Window& w, MPARAM mp1) {
   return p.x >= 0 && p.y >= 0 && p.x < w.rect.cx && p.y < w.rect.cy;
 }
 
-// Under the lock: f(window, data) for a button; `fallback` for any other window.
-template <class R, class F>
-R WithButton(HWND hwnd, R fallback, F&& f) {
-  return WithControl<ButtonData>(hwnd, fallback, std::forward<F>(f));
-}
-
 MRESULT ButtonDown(HWND hwnd) {
   // -1: no press (a stale handle or a disabled button); else whether the button takes the focus.
-  const int takeFocus = WithButton(hwnd, -1, [](win::Window& w, ButtonData& d) {
+  const int takeFocus = WithControl<ButtonData>(hwnd, -1, [](win::Window& w, ButtonData& d) {
     if (!w.enabled) return -1;
     d.pressed = d.inside = true;
     desktop::InvalidateWindow(w, nullptr, false);
@@ -216,7 +209,7 @@ MRESULT ButtonDown(HWND hwnd) {
 
 MRESULT ButtonUp(HWND hwnd, MPARAM mp1) {
   // -1: the button was not pressed; else whether the release is a click.
-  const int clicked = WithButton(hwnd, -1, [mp1](win::Window& w, ButtonData& d) {
+  const int clicked = WithControl<ButtonData>(hwnd, -1, [mp1](win::Window& w, ButtonData& d) {
     if (!d.pressed) return -1;
     d.pressed = d.inside = false;
     desktop::InvalidateWindow(w, nullptr, false);
@@ -229,7 +222,7 @@ MRESULT ButtonUp(HWND hwnd, MPARAM mp1) {
 }
 
 MRESULT MouseMove(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-  const bool tracked = WithButton(hwnd, false, [mp1](win::Window& w, ButtonData& d) {
+  const bool tracked = WithControl<ButtonData>(hwnd, false, [mp1](win::Window& w, ButtonData& d) {
     if (!d.pressed) return false;
     bool inside = Inside(w, mp1);
     if (inside != d.inside) {
@@ -276,7 +269,7 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return static_cast<MRESULT>(static_cast<ULONG>(button::CheckedIndex(hwnd)));
     case BM_SETHILITE:
     case BM_QUERYHILITE:
-      return WithButton(hwnd, MRESULT(0), [=](win::Window& w, ButtonData& d) -> MRESULT {
+      return WithControl<ButtonData>(hwnd, MRESULT(0), [=](win::Window& w, ButtonData& d) -> MRESULT {
         bool was = d.hilite;
         if (msg == BM_SETHILITE && d.hilite != (SHORT1FROMMP(mp1) != 0)) {
           d.hilite = SHORT1FROMMP(mp1) != 0;
@@ -320,7 +313,7 @@ bool Click(HWND hwnd) {
 }
 
 ULONG SetCheck(HWND hwnd, ULONG state) {
-  return WithButton(hwnd, ULONG(0), [state](win::Window& w, ButtonData& d) {
+  return WithControl<ButtonData>(hwnd, ULONG(0), [state](win::Window& w, ButtonData& d) {
     ULONG previous = d.check;
     SetCheckLocked(w, d, std::min<ULONG>(state, 2));
     return previous;
@@ -328,7 +321,7 @@ ULONG SetCheck(HWND hwnd, ULONG state) {
 }
 
 ULONG QueryCheck(HWND hwnd) {
-  return WithButton(hwnd, ULONG(0), [](win::Window&, ButtonData& d) { return d.check; });
+  return WithControl<ButtonData>(hwnd, ULONG(0), [](win::Window&, ButtonData& d) { return d.check; });
 }
 
 LONG CheckedIndex(HWND hwnd) {
@@ -347,7 +340,7 @@ LONG CheckedIndex(HWND hwnd) {
 }
 
 bool SetDefault(HWND hwnd, bool on) {
-  return WithButton(hwnd, false, [=](win::Window& w, ButtonData&) {
+  return WithControl<ButtonData>(hwnd, false, [=](win::Window& w, ButtonData&) {
     if (!IsPush(w.style)) return false;
     if (on)
       if (std::vector<HWND>* siblings = desktop::ChildrenOf(w.parent))
@@ -368,7 +361,7 @@ bool SetDefault(HWND hwnd, bool on) {
 }
 
 bool IsDefault(HWND hwnd) {
-  return WithButton(hwnd, false, [](win::Window& w, ButtonData&) { return (w.style & BS_DEFAULT) != 0; });
+  return WithControl<ButtonData>(hwnd, false, [](win::Window& w, ButtonData&) { return (w.style & BS_DEFAULT) != 0; });
 }
 
 }  // namespace button

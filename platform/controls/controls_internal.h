@@ -1,5 +1,6 @@
-// What the control classes share: their per-window data, notices, tab order, colours, key
-// decoding and the drawing of fields, arrows and focus marks. Internal to the layer.
+// What the control classes share: their per-window data and the way into it, painting from a
+// snapshot, notices, the messages every control answers alike, tab order, colours, key decoding,
+// mouse capture and the drawing of fields, arrows and focus marks. Internal to the layer.
 //
 // Every control keeps its state in a ControlData subclass in Window::extension, guarded by the
 // desktop lock. Requests from any thread change that state directly under the lock and are
@@ -41,8 +42,8 @@ T* Lookup(HWND hwnd, std::shared_ptr<win::Window>& out) {
   return out ? DataOf<T>(*out) : nullptr;
 }
 
-// Under the lock: f(window, data) for a control whose data is of class T; `fallback` for a
-// stale handle or a window of another class.
+// Takes the lock and runs f(window, data) for a control whose data is of class T: the one way
+// in for requests and queries. `fallback` for a stale handle or a window of another class.
 template <class T, class R, class F>
 R WithControl(HWND hwnd, R fallback, F&& f) {
   desktop::Locked lock;
@@ -50,6 +51,24 @@ R WithControl(HWND hwnd, R fallback, F&& f) {
   T* d = Lookup<T>(hwnd, w);
   if (!d) return fallback;
   return f(*w, *d);
+}
+
+// The same for a query whose answer may be missing: empty for a stale handle or a window of
+// another class.
+template <class T, class F>
+auto QueryControl(HWND hwnd, F&& f) -> std::optional<std::invoke_result_t<F&, win::Window&, T&>> {
+  desktop::Locked lock;
+  std::shared_ptr<win::Window> w;
+  T* d = Lookup<T>(hwnd, w);
+  if (!d) return std::nullopt;
+  return f(*w, *d);
+}
+
+// WM_CREATE: the window gets the control data make(window) returns, under the lock.
+template <class F>
+void AttachData(HWND hwnd, F&& make) {
+  desktop::Locked lock;
+  if (auto w = win::Find(hwnd)) w->extension = make(*w);
 }
 
 // What every control's paint reads of its window, under the lock: its rectangle at the origin,
@@ -60,17 +79,6 @@ struct WindowLook {
   bool enabled = true, focused = false;
 };
 WindowLook LookOf(const win::Window& w);
-
-// Under the lock: f(window, data) for a control whose data is of class T; empty for a stale
-// handle or a window of another class.
-template <class T, class F>
-auto QueryControl(HWND hwnd, F&& f) -> std::optional<std::invoke_result_t<F&, win::Window&, T&>> {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  T* d = Lookup<T>(hwnd, w);
-  if (!d) return std::nullopt;
-  return f(*w, *d);
-}
 
 // WM_PAINT of a control: snapshot(window, data) copies what the drawing needs under the lock;
 // draw(hps, copy) paints it with the lock released. A stale handle paints nothing.
@@ -85,13 +93,6 @@ void PaintControl(HWND hwnd, Snapshot&& snapshot, Draw&& draw) {
   }
   if (view) draw(hps, *view);
   WinEndPaint(hps);
-}
-
-// WM_CREATE: the window gets the control data make(window) returns, under the lock.
-template <class F>
-void AttachData(HWND hwnd, F&& make) {
-  desktop::Locked lock;
-  if (auto w = win::Find(hwnd)) w->extension = make(*w);
 }
 
 // The caret of a text control and the selection that runs between the anchor and it.

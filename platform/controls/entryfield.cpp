@@ -35,12 +35,6 @@ struct EntryData : ControlData, TextSelection {
   bool dragging = false;
 };
 
-// Under the lock: f(window, data) for an entry field; `fallback` for any other window.
-template <class R, class F>
-R WithEntry(HWND hwnd, R fallback, F&& f) {
-  return WithControl<EntryData>(hwnd, fallback, std::forward<F>(f));
-}
-
 // Where the text goes, in window coordinates: inside the edge (two rings when there is room
 // for them, one in a field as low as a line of text) and a small padding.
 pl::Rect TextArea(const win::Window& w) {
@@ -149,7 +143,7 @@ MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   if (HandleTabKey(hwnd, mp1, mp2)) return TRUE;
   const Key k = KeyOf(mp1, mp2);
   bool full = false;
-  const int handled = WithEntry(hwnd, -1, [&](win::Window& w, EntryData& d) { return ApplyKey(w, d, k, full) ? 1 : 0; });
+  const int handled = WithControl<EntryData>(hwnd, -1, [&](win::Window& w, EntryData& d) { return ApplyKey(w, d, k, full) ? 1 : 0; });
   if (handled < 0) return FALSE;
   if (full)
     if (HWND next = NextTabStop(hwnd, true)) WinSetFocus(HWND_DESKTOP, next);
@@ -160,7 +154,7 @@ MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const POINTL p = PointOf(mp1);
   bool focus = false, mine = true;
-  const bool found = WithEntry(hwnd, false, [&](win::Window& w, EntryData& d) {
+  const bool found = WithControl<EntryData>(hwnd, false, [&](win::Window& w, EntryData& d) {
     switch (msg) {
       case WM_BUTTON1DOWN:
       case WM_BUTTON1DBLCLK:
@@ -187,7 +181,7 @@ MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void FocusChanged(HWND hwnd, bool gained) {
-  WithEntry(hwnd, 0, [&](win::Window& w, EntryData& d) {
+  WithControl<EntryData>(hwnd, 0, [&](win::Window& w, EntryData& d) {
     // Coming in by the keyboard selects the whole text, so typing replaces it.
     if (gained && !d.clickFocus) {
       d.anchor = 0;
@@ -288,7 +282,7 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       FocusChanged(hwnd, SHORT1FROMMP(mp2) != 0);
       return 0;
     case WM_SIZE:
-      return WithEntry(hwnd, 0, [](win::Window& w, EntryData& d) {
+      return WithControl<EntryData>(hwnd, 0, [](win::Window& w, EntryData& d) {
         ScrollToCaret(w, d);
         return 0;
       });
@@ -306,27 +300,27 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_SETSEL:
       return entry::SetSelection(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)) ? TRUE : FALSE;
     case EM_QUERYSEL:
-      return WithEntry(hwnd, MRESULT(0), [](win::Window&, EntryData& d) {
+      return WithControl<EntryData>(hwnd, MRESULT(0), [](win::Window&, EntryData& d) {
         return MPFROM2SHORT(static_cast<int>(d.selFirst()), static_cast<int>(d.selEnd()));
       });
     case EM_QUERYCHANGED:
-      return WithEntry(hwnd, MRESULT(FALSE), [](win::Window&, EntryData& d) -> MRESULT {
+      return WithControl<EntryData>(hwnd, MRESULT(FALSE), [](win::Window&, EntryData& d) -> MRESULT {
         return std::exchange(d.changed, false) ? TRUE : FALSE;
       });
     case EM_CLEAR:
-      return WithEntry(hwnd, MRESULT(FALSE), [](win::Window& w, EntryData& d) -> MRESULT {
+      return WithControl<EntryData>(hwnd, MRESULT(FALSE), [](win::Window& w, EntryData& d) -> MRESULT {
         if (d.selFirst() == d.selEnd()) return FALSE;
         Erase(w, d, false);
         return TRUE;
       });
     case EM_SETFIRSTCHAR:
-      return WithEntry(hwnd, MRESULT(0), [mp1](win::Window& w, EntryData& d) -> MRESULT {
+      return WithControl<EntryData>(hwnd, MRESULT(0), [mp1](win::Window& w, EntryData& d) -> MRESULT {
         d.first = std::min<size_t>(SHORT1FROMMP(mp1), w.text.size());
         desktop::InvalidateWindow(w, nullptr, false);
         return TRUE;
       });
     case EM_QUERYFIRSTCHAR:
-      return WithEntry(hwnd, MRESULT(0), [](win::Window&, EntryData& d) -> MRESULT { return d.first; });
+      return WithControl<EntryData>(hwnd, MRESULT(0), [](win::Window&, EntryData& d) -> MRESULT { return d.first; });
   }
   return DefControlProc(hwnd, msg, mp1, mp2);
 }
@@ -336,7 +330,7 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 namespace entry {
 
 bool SetText(HWND hwnd, const std::string& text) {
-  if (!WithEntry(hwnd, false, [&](win::Window& w, EntryData& d) {
+  if (!WithControl<EntryData>(hwnd, false, [&](win::Window& w, EntryData& d) {
         d.first = 0;
         Replace(w, d, text.substr(0, d.limit), 0);
         return true;
@@ -347,11 +341,11 @@ bool SetText(HWND hwnd, const std::string& text) {
 }
 
 std::string Text(HWND hwnd) {
-  return WithEntry(hwnd, std::string(), [](win::Window& w, EntryData&) { return w.text; });
+  return WithControl<EntryData>(hwnd, std::string(), [](win::Window& w, EntryData&) { return w.text; });
 }
 
 bool SetLimit(HWND hwnd, ULONG limit) {
-  return WithEntry(hwnd, false, [limit](win::Window& w, EntryData& d) {
+  return WithControl<EntryData>(hwnd, false, [limit](win::Window& w, EntryData& d) {
     d.limit = limit;
     if (w.text.size() > limit) Replace(w, d, w.text.substr(0, limit), std::min<size_t>(d.caret, limit));
     return true;
@@ -359,11 +353,11 @@ bool SetLimit(HWND hwnd, ULONG limit) {
 }
 
 ULONG Limit(HWND hwnd) {
-  return WithEntry(hwnd, ULONG(0), [](win::Window&, EntryData& d) { return d.limit; });
+  return WithControl<EntryData>(hwnd, ULONG(0), [](win::Window&, EntryData& d) { return d.limit; });
 }
 
 bool SetReadOnly(HWND hwnd, bool on) {
-  return WithEntry(hwnd, false, [on](win::Window& w, EntryData& d) {
+  return WithControl<EntryData>(hwnd, false, [on](win::Window& w, EntryData& d) {
     if (d.readOnly != on) {
       d.readOnly = on;
       if (on) w.style |= ES_READONLY;
@@ -375,11 +369,11 @@ bool SetReadOnly(HWND hwnd, bool on) {
 }
 
 bool IsReadOnly(HWND hwnd) {
-  return WithEntry(hwnd, false, [](win::Window&, EntryData& d) { return d.readOnly; });
+  return WithControl<EntryData>(hwnd, false, [](win::Window&, EntryData& d) { return d.readOnly; });
 }
 
 bool SetSelection(HWND hwnd, size_t first, size_t end) {
-  return WithEntry(hwnd, false, [=](win::Window& w, EntryData& d) {
+  return WithControl<EntryData>(hwnd, false, [=](win::Window& w, EntryData& d) {
     d.anchor = std::min(first, w.text.size());
     d.caret = std::min(end, w.text.size());
     ScrollToCaret(w, d);
@@ -399,7 +393,7 @@ std::optional<EntryState> QueryEntry(HWND hwnd) {
 }
 
 bool EntryCaretX(HWND hwnd, size_t index, int32_t& x) {
-  return WithEntry(hwnd, false, [&](win::Window& w, EntryData& d) {
+  return WithControl<EntryData>(hwnd, false, [&](win::Window& w, EntryData& d) {
     if (index < d.first || index > w.text.size()) return false;
     x = TextArea(w).x + CharWidths().of(w.text, d.first, index);
     return x < w.rect.cx;

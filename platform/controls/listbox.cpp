@@ -349,7 +349,8 @@ void AfterChange(Target& t, bool selection, bool content) {
   else ComboSelectionChanged(*t.w);
 }
 
-// Under the lock: f(target) for a list box or a combo box; `fallback` for any other window.
+// Takes the lock and runs f(target) for a list box or a combo box; `fallback` for any other
+// window.
 template <class R, class F>
 R WithTarget(HWND hwnd, R fallback, F&& f) {
   desktop::Locked lock;

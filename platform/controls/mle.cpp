@@ -8,7 +8,6 @@
 // and an append or a longer text is cut. Every change raises MLN_CHANGE. The view scrolls with
 // the caret and through its scroll bars.
 #include <algorithm>
-#include <utility>
 
 #include "platform/controls/controls_api.h"
 #include "platform/controls/controls_internal.h"
@@ -48,12 +47,6 @@ struct MleData : ControlData, TextSelection {
   int32_t laidWidth = -1;
   bool laidWrap = false;
 };
-
-// Under the lock: f(window, data) for a multi-line edit; `fallback` for any other window.
-template <class R, class F>
-R WithMle(HWND hwnd, R fallback, F&& f) {
-  return WithControl<MleData>(hwnd, fallback, std::forward<F>(f));
-}
 
 int32_t Advance(const CharWidths& widths, unsigned char c) {
   if (c == '\r') return 0;
@@ -290,11 +283,11 @@ bool ApplyKey(win::Window& w, MleData& d, const Key& k) {
 
 MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   Key k = KeyOf(mp1, mp2);
-  const int ignoreTab = WithMle(hwnd, -1, [](win::Window&, MleData& d) { return d.ignoreTab ? 1 : 0; });
+  const int ignoreTab = WithControl<MleData>(hwnd, -1, [](win::Window&, MleData& d) { return d.ignoreTab ? 1 : 0; });
   if (ignoreTab < 0) return FALSE;
   if (k.isVirtual && k.vk == IKeyboardEvent::backTab && HandleTabKey(hwnd, mp1, mp2)) return TRUE;
   if (k.isVirtual && k.vk == IKeyboardEvent::tab && (ignoreTab || k.shift) && HandleTabKey(hwnd, mp1, mp2)) return TRUE;
-  const int mine = WithMle(hwnd, -1, [&](win::Window& w, MleData& d) { return ApplyKey(w, d, k) ? 1 : 0; });
+  const int mine = WithControl<MleData>(hwnd, -1, [&](win::Window& w, MleData& d) { return ApplyKey(w, d, k) ? 1 : 0; });
   if (mine < 0) return FALSE;
   // Esc, F-keys and the like go to the owner (a dialog's cancel rule).
   return mine ? TRUE : WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
@@ -344,7 +337,7 @@ void Track(win::Window& w, MleData& d, POINTL p) {
 MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const POINTL p = PointOf(mp1);
   MouseGrab grab;
-  WithMle(hwnd, 0, [&](win::Window& w, MleData& d) {
+  WithControl<MleData>(hwnd, 0, [&](win::Window& w, MleData& d) {
     switch (msg) {
       case WM_BUTTON1DOWN:
       case WM_BUTTON1DBLCLK:
@@ -477,7 +470,7 @@ MRESULT MleMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mle::Append(hwnd, std::string(text, ULONGFROMMP(mp2))) ? TRUE : FALSE;
     }
   }
-  return WithMle(hwnd, MRESULT(0), [&](win::Window& w, MleData& d) -> MRESULT {
+  return WithControl<MleData>(hwnd, MRESULT(0), [&](win::Window& w, MleData& d) -> MRESULT {
     switch (msg) {
       case MLM_QUERYLINECOUNT: return LinesOf(w, d).size();
       case MLM_SETSEL:
@@ -520,7 +513,7 @@ MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE));
       return TRUE;
     case WM_SIZE:
-      return WithMle(hwnd, 0, [](win::Window& w, MleData& d) {
+      return WithControl<MleData>(hwnd, 0, [](win::Window& w, MleData& d) {
         Clamp(w, d);
         return 0;
       });
@@ -534,7 +527,7 @@ MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 namespace mle {
 
 bool SetText(HWND hwnd, const std::string& text) {
-  if (!WithMle(hwnd, false, [&](win::Window& w, MleData& d) {
+  if (!WithControl<MleData>(hwnd, false, [&](win::Window& w, MleData& d) {
         Edit(w, d, 0, w.text.size(), text);
         d.caret = d.anchor = 0;
         d.topLine = 0;
@@ -548,15 +541,15 @@ bool SetText(HWND hwnd, const std::string& text) {
 }
 
 std::string Text(HWND hwnd) {
-  return WithMle(hwnd, std::string(), [](win::Window& w, MleData&) { return w.text; });
+  return WithControl<MleData>(hwnd, std::string(), [](win::Window& w, MleData&) { return w.text; });
 }
 
 size_t Length(HWND hwnd) {
-  return WithMle(hwnd, size_t(0), [](win::Window& w, MleData&) { return w.text.size(); });
+  return WithControl<MleData>(hwnd, size_t(0), [](win::Window& w, MleData&) { return w.text.size(); });
 }
 
 bool Append(HWND hwnd, const std::string& text) {
-  if (!WithMle(hwnd, false, [&](win::Window& w, MleData& d) {
+  if (!WithControl<MleData>(hwnd, false, [&](win::Window& w, MleData& d) {
         size_t caret = d.caret, anchor = d.anchor;
         bool atEnd = caret == w.text.size() && anchor == caret;
         size_t end = w.text.size();
@@ -576,7 +569,7 @@ bool Append(HWND hwnd, const std::string& text) {
 bool RemoveAll(HWND hwnd) { return SetText(hwnd, ""); }
 
 bool SetLimit(HWND hwnd, size_t limit) {
-  return WithMle(hwnd, false, [limit](win::Window& w, MleData& d) {
+  return WithControl<MleData>(hwnd, false, [limit](win::Window& w, MleData& d) {
     d.limit = limit;
     if (w.text.size() > limit) Edit(w, d, limit, w.text.size(), "");
     return true;
@@ -584,11 +577,11 @@ bool SetLimit(HWND hwnd, size_t limit) {
 }
 
 size_t Limit(HWND hwnd) {
-  return WithMle(hwnd, size_t(0), [](win::Window&, MleData& d) { return d.limit; });
+  return WithControl<MleData>(hwnd, size_t(0), [](win::Window&, MleData& d) { return d.limit; });
 }
 
 bool SetReadOnly(HWND hwnd, bool on) {
-  return WithMle(hwnd, false, [on](win::Window& w, MleData& d) {
+  return WithControl<MleData>(hwnd, false, [on](win::Window& w, MleData& d) {
     d.readOnly = on;
     if (on) w.style |= MLS_READONLY;
     else w.style &= ~MLS_READONLY;
@@ -598,11 +591,11 @@ bool SetReadOnly(HWND hwnd, bool on) {
 }
 
 bool IsReadOnly(HWND hwnd) {
-  return WithMle(hwnd, false, [](win::Window&, MleData& d) { return d.readOnly; });
+  return WithControl<MleData>(hwnd, false, [](win::Window&, MleData& d) { return d.readOnly; });
 }
 
 bool SetWordWrap(HWND hwnd, bool on) {
-  return WithMle(hwnd, false, [on](win::Window& w, MleData& d) {
+  return WithControl<MleData>(hwnd, false, [on](win::Window& w, MleData& d) {
     d.wrap = on;
     if (on) w.style |= MLS_WORDWRAP;
     else w.style &= ~MLS_WORDWRAP;
@@ -613,7 +606,7 @@ bool SetWordWrap(HWND hwnd, bool on) {
 }
 
 bool IsWordWrap(HWND hwnd) {
-  return WithMle(hwnd, false, [](win::Window&, MleData& d) { return d.wrap; });
+  return WithControl<MleData>(hwnd, false, [](win::Window&, MleData& d) { return d.wrap; });
 }
 
 }  // namespace mle
@@ -647,7 +640,7 @@ std::optional<MleState> QueryMle(HWND hwnd) {
 }
 
 bool MleScrollArrowRect(HWND hwnd, ScrollArrow arrow, pl::Rect& out) {
-  return WithMle(hwnd, false, [&](win::Window& w, MleData&) {
+  return WithControl<MleData>(hwnd, false, [&](win::Window& w, MleData&) {
     Layout f = FrameOf(w);
     const ScrollBar& bar = (arrow == ScrollArrow::Up || arrow == ScrollArrow::Down) ? f.vertical : f.horizontal;
     if (bar.rect.empty()) return false;

@@ -14,7 +14,6 @@
 // in the process and never reused.
 #include <algorithm>
 #include <atomic>
-#include <utility>
 
 #include "platform/controls/controls_api.h"
 #include "platform/controls/controls_internal.h"
@@ -65,17 +64,11 @@ ULONG NextPageId() {
   return next++;
 }
 
-// Under the lock: f(window, data) for a notebook; `fallback` for any other window.
-template <class R, class F>
-R WithNotebook(HWND hwnd, R fallback, F&& f) {
-  return WithControl<NotebookData>(hwnd, fallback, std::forward<F>(f));
-}
-
-// Under the lock: f(window, data, page) for a page of a notebook; `fallback` when either is
-// unknown.
+// Takes the lock and runs f(window, data, page) for a page of a notebook; `fallback` when
+// either is unknown.
 template <class R, class F>
 R WithPage(HWND hwnd, ULONG page, R fallback, F&& f) {
-  return WithNotebook(hwnd, fallback, [&](win::Window& w, NotebookData& d) {
+  return WithControl<NotebookData>(hwnd, fallback, [&](win::Window& w, NotebookData& d) {
     const LONG i = d.indexOf(page);
     return i < 0 ? fallback : f(w, d, d.pages[static_cast<size_t>(i)]);
   });
@@ -398,7 +391,7 @@ void Paint(HWND hwnd) {
 
 MRESULT Mouse(HWND hwnd, MPARAM mp1) {
   const POINTL p = PointOf(mp1);
-  if (!WithNotebook(hwnd, false, [&](win::Window& w, NotebookData& d) {
+  if (!WithControl<NotebookData>(hwnd, false, [&](win::Window& w, NotebookData& d) {
         Layout l = LayoutOf(w, d);
         LONG top = d.indexOf(d.top);
         auto hit = [&](const std::vector<Tab>& tabs) -> LONG {
@@ -423,7 +416,7 @@ MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   Key k = KeyOf(mp1, mp2);
   if (k.isVirtual && (k.vk == IKeyboardEvent::pageUp || k.vk == IKeyboardEvent::pageDown)) {
     if (!k.down) return TRUE;
-    return WithNotebook(hwnd, MRESULT(TRUE), [&](win::Window& w, NotebookData& d) -> MRESULT {
+    return WithControl<NotebookData>(hwnd, MRESULT(TRUE), [&](win::Window& w, NotebookData& d) -> MRESULT {
       LONG top = d.indexOf(d.top), to = top + (k.vk == IKeyboardEvent::pageUp ? -1 : 1);
       if (top >= 0 && to >= 0 && static_cast<size_t>(to) < d.pages.size()) Turn(w, d, d.pages[static_cast<size_t>(to)].id);
       return TRUE;
@@ -488,7 +481,7 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
       return KeyInput(hwnd, mp1, mp2);
     case WM_SIZE:
-      return WithNotebook(hwnd, 0, [](win::Window& w, NotebookData& d) {
+      return WithControl<NotebookData>(hwnd, 0, [](win::Window& w, NotebookData& d) {
         RevealTab(w, d);
         ArrangeWindows(w, d);
         return 0;
@@ -503,7 +496,7 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 namespace notebook {
 
 ULONG InsertPage(HWND hwnd, ULONG reference, USHORT attributes, USHORT order) {
-  return WithNotebook(hwnd, ULONG(0), [&](win::Window& w, NotebookData& d) -> ULONG {
+  return WithControl<NotebookData>(hwnd, ULONG(0), [&](win::Window& w, NotebookData& d) -> ULONG {
     size_t at;
     switch (order) {
       case BKA_FIRST: at = 0; break;
@@ -532,7 +525,7 @@ ULONG InsertPage(HWND hwnd, ULONG reference, USHORT attributes, USHORT order) {
 }
 
 bool DeletePage(HWND hwnd, ULONG page) {
-  return WithNotebook(hwnd, false, [page](win::Window& w, NotebookData& d) {
+  return WithControl<NotebookData>(hwnd, false, [page](win::Window& w, NotebookData& d) {
     const LONG i = d.indexOf(page);
     if (i < 0) return false;
     Remove(w, d, i, i + 1);
@@ -541,7 +534,7 @@ bool DeletePage(HWND hwnd, ULONG page) {
 }
 
 bool DeleteTabSection(HWND hwnd, ULONG page) {
-  return WithNotebook(hwnd, false, [page](win::Window& w, NotebookData& d) {
+  return WithControl<NotebookData>(hwnd, false, [page](win::Window& w, NotebookData& d) {
     const LONG i = d.indexOf(page);
     if (i < 0) return false;
     LONG end = i + 1;
@@ -552,7 +545,7 @@ bool DeleteTabSection(HWND hwnd, ULONG page) {
 }
 
 bool DeleteAll(HWND hwnd) {
-  return WithNotebook(hwnd, false, [](win::Window& w, NotebookData& d) {
+  return WithControl<NotebookData>(hwnd, false, [](win::Window& w, NotebookData& d) {
     Remove(w, d, 0, static_cast<LONG>(d.pages.size()));
     d.firstMajor = 0;
     return true;
@@ -610,11 +603,11 @@ bool TurnToPage(HWND hwnd, ULONG page) {
 }
 
 ULONG TopPage(HWND hwnd) {
-  return WithNotebook(hwnd, ULONG(0), [](win::Window&, NotebookData& d) { return d.top; });
+  return WithControl<NotebookData>(hwnd, ULONG(0), [](win::Window&, NotebookData& d) { return d.top; });
 }
 
 ULONG QueryPage(HWND hwnd, ULONG reference, USHORT which) {
-  return WithNotebook(hwnd, ULONG(0), [=](win::Window&, NotebookData& d) -> ULONG {
+  return WithControl<NotebookData>(hwnd, ULONG(0), [=](win::Window&, NotebookData& d) -> ULONG {
     if (d.pages.empty()) return 0;
     switch (which) {
       case BKA_FIRST: return d.pages.front().id;
@@ -633,11 +626,11 @@ ULONG QueryPage(HWND hwnd, ULONG reference, USHORT which) {
 }
 
 LONG PageCount(HWND hwnd) {
-  return WithNotebook(hwnd, LONG(0), [](win::Window&, NotebookData& d) { return static_cast<LONG>(d.pages.size()); });
+  return WithControl<NotebookData>(hwnd, LONG(0), [](win::Window&, NotebookData& d) { return static_cast<LONG>(d.pages.size()); });
 }
 
 bool SetTabSize(HWND hwnd, bool major, LONG cx, LONG cy) {
-  return WithNotebook(hwnd, false, [=](win::Window& w, NotebookData& d) {
+  return WithControl<NotebookData>(hwnd, false, [=](win::Window& w, NotebookData& d) {
     if (cx < 0 || cy < 0) return false;
     (major ? d.major : d.minor) = SIZEL{cx, cy};
     RevealTab(w, d);
@@ -648,11 +641,11 @@ bool SetTabSize(HWND hwnd, bool major, LONG cx, LONG cy) {
 }
 
 SIZEL TabSize(HWND hwnd, bool major) {
-  return WithNotebook(hwnd, SIZEL{0, 0}, [major](win::Window&, NotebookData& d) { return major ? d.major : d.minor; });
+  return WithControl<NotebookData>(hwnd, SIZEL{0, 0}, [major](win::Window&, NotebookData& d) { return major ? d.major : d.minor; });
 }
 
 bool SetColor(HWND hwnd, ULONG area, uint32_t rgb) {
-  return WithNotebook(hwnd, false, [=](win::Window& w, NotebookData& d) {
+  return WithControl<NotebookData>(hwnd, false, [=](win::Window& w, NotebookData& d) {
     switch (area) {
       case BKA_BACKGROUNDPAGECOLOR: d.pageColor = rgb; break;
       case BKA_BACKGROUNDMAJORCOLOR: d.majorColor = rgb; break;
@@ -665,7 +658,7 @@ bool SetColor(HWND hwnd, ULONG area, uint32_t rgb) {
 }
 
 bool CalcPageRect(HWND hwnd, pl::Rect& r, bool toPage) {
-  return WithNotebook(hwnd, false, [&](win::Window& w, NotebookData& d) {
+  return WithControl<NotebookData>(hwnd, false, [&](win::Window& w, NotebookData& d) {
     const Insets in = InsetsOf(w.style, d);
     const int32_t dx = in.left + in.right, dy = in.bottom + in.top;
     if (toPage) r = {r.x + in.left, r.y + in.bottom, std::max(0, r.cx - dx), std::max(0, r.cy - dy)};
@@ -694,7 +687,7 @@ std::optional<NotebookState> QueryNotebook(HWND hwnd) {
 }
 
 bool NotebookTabRect(HWND hwnd, ULONG page, pl::Rect& out) {
-  return WithNotebook(hwnd, false, [&](win::Window& w, NotebookData& d) {
+  return WithControl<NotebookData>(hwnd, false, [&](win::Window& w, NotebookData& d) {
     Layout l = LayoutOf(w, d);
     for (const auto* tabs : {&l.majors, &l.minors})
       for (const Tab& t : *tabs)
@@ -707,7 +700,7 @@ bool NotebookTabRect(HWND hwnd, ULONG page, pl::Rect& out) {
 }
 
 bool NotebookTurnButtonRect(HWND hwnd, bool next, pl::Rect& out) {
-  return WithNotebook(hwnd, false, [&](win::Window& w, NotebookData& d) {
+  return WithControl<NotebookData>(hwnd, false, [&](win::Window& w, NotebookData& d) {
     Layout l = LayoutOf(w, d);
     out = next ? l.next : l.prev;
     return !out.empty();

@@ -8,7 +8,6 @@
 // A user's move raises SLN_SLIDERTRACK while dragging and SLN_CHANGE when it is done; a move by
 // a request raises nothing.
 #include <algorithm>
-#include <utility>
 
 #include "platform/controls/controls_api.h"
 #include "platform/controls/controls_internal.h"
@@ -59,12 +58,6 @@ struct Layout {
   pl::Rect shaft, left, right;  // the arrow buttons (empty without them)
   int32_t tickBase = 0;         // ticks start here and rise
 };
-
-// Under the lock: f(window, data) for a slider; `fallback` for any other window.
-template <class R, class F>
-R WithSlider(HWND hwnd, R fallback, F&& f) {
-  return WithControl<SliderData>(hwnd, fallback, std::forward<F>(f));
-}
 
 Layout LayoutOf(const win::Window& w) {
   Layout l;
@@ -210,7 +203,7 @@ void Release(win::Window& w, SliderData& d, POINTL p) {
 MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1) {
   const POINTL p = PointOf(mp1);
   MouseGrab grab;
-  WithSlider(hwnd, 0, [&](win::Window& w, SliderData& d) {
+  WithControl<SliderData>(hwnd, 0, [&](win::Window& w, SliderData& d) {
     switch (msg) {
       case WM_BUTTON1DOWN:
       case WM_BUTTON1DBLCLK: Press(w, d, p, grab); break;
@@ -234,7 +227,7 @@ MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   if (k.isVirtual && (k.vk == IKeyboardEvent::left || k.vk == IKeyboardEvent::right || k.vk == IKeyboardEvent::home ||
                       k.vk == IKeyboardEvent::end)) {
     if (!k.down) return TRUE;
-    return WithSlider(hwnd, MRESULT(TRUE), [&](win::Window& w, SliderData& d) -> MRESULT {
+    return WithControl<SliderData>(hwnd, MRESULT(TRUE), [&](win::Window& w, SliderData& d) -> MRESULT {
       if (w.style & SLS_READONLY) return TRUE;
       LONG to = k.vk == IKeyboardEvent::left ? d.arm - 1 : k.vk == IKeyboardEvent::right ? d.arm + 1
                 : k.vk == IKeyboardEvent::home ? 0 : d.increments - 1;
@@ -266,7 +259,7 @@ MRESULT SliderMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return slider::SetTickLength(hwnd, tick == SMA_SETALLTICKS ? -1 : tick, SHORT2FROMMP(mp1)) ? TRUE : FALSE;
     }
     case SLM_QUERYTICKSIZE:
-      return WithSlider(hwnd, MRESULT(0), [mp1](win::Window&, SliderData& d) -> MRESULT {
+      return WithControl<SliderData>(hwnd, MRESULT(0), [mp1](win::Window&, SliderData& d) -> MRESULT {
         const LONG tick = static_cast<SHORT>(SHORT1FROMMP(mp1));
         return d.hasTick(tick) ? static_cast<MRESULT>(d.tickLengths[static_cast<size_t>(tick)]) : 0;
       });
@@ -314,7 +307,7 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 namespace slider {
 
 bool SetArm(HWND hwnd, LONG tick) {
-  return WithSlider(hwnd, false, [tick](win::Window& w, SliderData& d) {
+  return WithControl<SliderData>(hwnd, false, [tick](win::Window& w, SliderData& d) {
     if (!d.hasTick(tick)) return false;
     if (d.arm != tick) {
       d.arm = tick;
@@ -325,15 +318,15 @@ bool SetArm(HWND hwnd, LONG tick) {
 }
 
 LONG Arm(HWND hwnd) {
-  return WithSlider(hwnd, LONG(-1), [](win::Window&, SliderData& d) { return d.arm; });
+  return WithControl<SliderData>(hwnd, LONG(-1), [](win::Window&, SliderData& d) { return d.arm; });
 }
 
 LONG Increments(HWND hwnd) {
-  return WithSlider(hwnd, LONG(0), [](win::Window&, SliderData& d) { return d.increments; });
+  return WithControl<SliderData>(hwnd, LONG(0), [](win::Window&, SliderData& d) { return d.increments; });
 }
 
 bool SetIncrements(HWND hwnd, LONG n) {
-  return WithSlider(hwnd, false, [n](win::Window& w, SliderData& d) {
+  return WithControl<SliderData>(hwnd, false, [n](win::Window& w, SliderData& d) {
     if (n < 1) return false;
     d.resize(n);
     desktop::InvalidateWindow(w, nullptr, false);
@@ -342,7 +335,7 @@ bool SetIncrements(HWND hwnd, LONG n) {
 }
 
 bool SetTickText(HWND hwnd, LONG tick, const std::string& text) {
-  return WithSlider(hwnd, false, [&](win::Window& w, SliderData& d) {
+  return WithControl<SliderData>(hwnd, false, [&](win::Window& w, SliderData& d) {
     if (!d.hasTick(tick)) return false;
     d.texts[static_cast<size_t>(tick)] = text;
     desktop::InvalidateWindow(w, nullptr, false);
@@ -351,13 +344,13 @@ bool SetTickText(HWND hwnd, LONG tick, const std::string& text) {
 }
 
 std::string TickText(HWND hwnd, LONG tick) {
-  return WithSlider(hwnd, std::string(), [tick](win::Window&, SliderData& d) {
+  return WithControl<SliderData>(hwnd, std::string(), [tick](win::Window&, SliderData& d) {
     return d.hasTick(tick) ? d.texts[static_cast<size_t>(tick)] : std::string();
   });
 }
 
 bool SetTickLength(HWND hwnd, LONG tick, LONG length) {
-  return WithSlider(hwnd, false, [=](win::Window& w, SliderData& d) {
+  return WithControl<SliderData>(hwnd, false, [=](win::Window& w, SliderData& d) {
     if (tick >= d.increments || length < 0) return false;
     if (tick < 0) std::fill(d.tickLengths.begin(), d.tickLengths.end(), length);
     else d.tickLengths[static_cast<size_t>(tick)] = length;
@@ -377,14 +370,14 @@ std::optional<SliderState> QuerySlider(HWND hwnd) {
 }
 
 bool SliderArmRect(HWND hwnd, pl::Rect& out) {
-  return WithSlider(hwnd, false, [&](win::Window& w, SliderData& d) {
+  return WithControl<SliderData>(hwnd, false, [&](win::Window& w, SliderData& d) {
     out = ArmRect(LayoutOf(w), d, w.rect.cy);
     return true;
   });
 }
 
 bool SliderTickX(HWND hwnd, LONG tick, int32_t& x) {
-  return WithSlider(hwnd, false, [&](win::Window& w, SliderData& d) {
+  return WithControl<SliderData>(hwnd, false, [&](win::Window& w, SliderData& d) {
     if (!d.hasTick(tick)) return false;
     x = TickX(LayoutOf(w), d, tick);
     return true;
@@ -392,7 +385,7 @@ bool SliderTickX(HWND hwnd, LONG tick, int32_t& x) {
 }
 
 bool SliderButtonRect(HWND hwnd, bool right, pl::Rect& out) {
-  return WithSlider(hwnd, false, [&](win::Window& w, SliderData&) {
+  return WithControl<SliderData>(hwnd, false, [&](win::Window& w, SliderData&) {
     Layout l = LayoutOf(w);
     out = right ? l.right : l.left;
     return !out.empty();
