@@ -309,8 +309,8 @@ class DialogWindow : public IHandler {
   }
 
   std::string Selected(ULONG list) const {
-    LONG i = pl::controls::list::NextSelected(Item(list), LIT_FIRST);
-    return i == LIT_NONE ? std::string() : pl::controls::list::ItemText(Item(list), i).value_or("");
+    const std::vector<std::string> selected = SelectedItems(Item(list));
+    return selected.empty() ? std::string() : selected.front();
   }
 
   void EnterDirectory(const std::string& name) {
