@@ -153,6 +153,20 @@ TEST(FileDialog, OpensWithTheNameSelectedSoATypedPathAndEnterPickAFile) {
   EXPECT_EQ(outcome.files, (std::vector<std::string>{path}));
 }
 
+TEST(FileDialog, TypingANameRubsOutOneLongerThanTheFieldShows) {
+  Files f;
+  auto d = test::StartSession([&] { Show(Open("C:", "*.IMQ")); return 0; }, f.Options());
+  ASSERT_TRUE(WaitForDialog(*d, 1));
+  // The click of the driver's typing lands in the middle of the field, inside this name.
+  const std::string longName = f.dir.path() + "/a/name/longer/than/the/field/shows/at/once.imq";
+  pl::testdrv::TypeFileDialogName(*d, longName);
+  EXPECT_EQ(pl::testdrv::OpenFileDialog()->name, longName);
+  pl::testdrv::TypeFileDialogName(*d, "b.IMQ");
+  EXPECT_EQ(pl::testdrv::OpenFileDialog()->name, "b.IMQ");
+  d->Key(IKeyboardEvent::esc);
+  d->WaitForExit();
+}
+
 TEST(FileDialog, EnterInAListActsOnceOnItsSelection) {
   Files f;
   Outcome outcome;
