@@ -90,11 +90,9 @@ void ApplyAutoCheck(win::Window& w, ButtonData& d) {
 // ---------------------------------------------------------------------------------------------
 // Painting
 
-struct Look {
-  pl::Rect r;
+struct Look : WindowLook {
   std::string text;
-  ULONG style = 0;
-  bool enabled = true, down = false, focused = false;
+  bool down = false;
   ULONG check = 0;
 };
 
@@ -180,27 +178,13 @@ void PaintChoice(HWND hwnd, HPS hps, const Look& l) {
 }
 
 void Paint(HWND hwnd) {
-  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
-  Look l;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    ButtonData* d = Lookup<ButtonData>(hwnd, w);
-    if (!d) {
-      WinEndPaint(hps);
-      return;
-    }
-    l.r = {0, 0, w->rect.cx, w->rect.cy};
-    l.text = w->text;
-    l.style = w->style;
-    l.enabled = w->enabled;
-    l.focused = desktop::S().focus == hwnd;
-    l.down = (d->pressed && d->inside) || d->hilite;
-    l.check = d->check;
-  }
-  if (IsPush(l.style)) PaintPush(hwnd, hps, l);
-  else PaintChoice(hwnd, hps, l);
-  WinEndPaint(hps);
+  PaintControl<ButtonData>(
+      hwnd,
+      [](win::Window& w, ButtonData& d) { return Look{LookOf(w), w.text, (d.pressed && d.inside) || d.hilite, d.check}; },
+      [hwnd](HPS hps, const Look& l) {
+        if (IsPush(l.style)) PaintPush(hwnd, hps, l);
+        else PaintChoice(hwnd, hps, l);
+      });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -212,62 +196,49 @@ bool Inside(const win::Window& w, MPARAM mp1) {
 }
 
 MRESULT ButtonDown(HWND hwnd) {
-  bool takeFocus = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    ButtonData* d = Lookup<ButtonData>(hwnd, w);
-    if (!d || !w->enabled) return TRUE;
-    d->pressed = d->inside = true;
-    takeFocus = !(w->style & BS_NOPOINTERFOCUS);
-    desktop::InvalidateWindow(*w, nullptr, false);
-  }
-  if (takeFocus) WinSetFocus(HWND_DESKTOP, hwnd);
-  else WinSetActiveWindow(HWND_DESKTOP, hwnd);
-  WinSetCapture(HWND_DESKTOP, hwnd);
+  // -1: no press (a stale handle or a disabled button); else whether the button takes the focus.
+  const int takeFocus = WithControl<ButtonData>(hwnd, -1, [](win::Window& w, ButtonData& d) {
+    if (!w.enabled) return -1;
+    d.pressed = d.inside = true;
+    desktop::InvalidateWindow(w, nullptr, false);
+    return (w.style & BS_NOPOINTERFOCUS) ? 0 : 1;
+  });
+  if (takeFocus >= 0) PressCapture(hwnd, takeFocus != 0);
   return TRUE;
 }
 
 MRESULT ButtonUp(HWND hwnd, MPARAM mp1) {
-  bool clicked = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    ButtonData* d = Lookup<ButtonData>(hwnd, w);
-    if (!d || !d->pressed) return TRUE;
-    clicked = Inside(*w, mp1);
-    d->pressed = d->inside = false;
-    desktop::InvalidateWindow(*w, nullptr, false);
-  }
-  if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
+  // -1: the button was not pressed; else whether the release is a click.
+  const int clicked = WithControl<ButtonData>(hwnd, -1, [mp1](win::Window& w, ButtonData& d) {
+    if (!d.pressed) return -1;
+    d.pressed = d.inside = false;
+    desktop::InvalidateWindow(w, nullptr, false);
+    return Inside(w, mp1) ? 1 : 0;
+  });
+  if (clicked < 0) return TRUE;
+  ReleaseCapture(hwnd);
   if (clicked) button::Click(hwnd);
   return TRUE;
 }
 
 MRESULT MouseMove(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    ButtonData* d = Lookup<ButtonData>(hwnd, w);
-    if (d && d->pressed) {
-      bool inside = Inside(*w, mp1);
-      if (inside != d->inside) {
-        d->inside = inside;
-        desktop::InvalidateWindow(*w, nullptr, false);
-      }
-      return TRUE;
+  const bool tracked = WithControl<ButtonData>(hwnd, false, [mp1](win::Window& w, ButtonData& d) {
+    if (!d.pressed) return false;
+    bool inside = Inside(w, mp1);
+    if (inside != d.inside) {
+      d.inside = inside;
+      desktop::InvalidateWindow(w, nullptr, false);
     }
-  }
-  return WinDefWindowProc(hwnd, WM_MOUSEMOVE, mp1, mp2);
+    return true;
+  });
+  return tracked ? TRUE : WinDefWindowProc(hwnd, WM_MOUSEMOVE, mp1, mp2);
 }
 
 MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE: {
-      desktop::Locked lock;
-      if (auto w = win::Find(hwnd)) w->extension = std::make_unique<ButtonData>();
+    case WM_CREATE:
+      AttachData(hwnd, [](win::Window&) { return std::make_unique<ButtonData>(); });
       return 0;
-    }
     case WM_PAINT:
       Paint(hwnd);
       return 0;
@@ -287,8 +258,6 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
-    case WM_CONTROL:
-      return PassNoticeToOwner(hwnd, mp1, mp2);
     case BM_CLICK:
       button::Click(hwnd);
       return TRUE;
@@ -299,26 +268,19 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_QUERYCHECKINDEX:
       return static_cast<MRESULT>(static_cast<ULONG>(button::CheckedIndex(hwnd)));
     case BM_SETHILITE:
-    case BM_QUERYHILITE: {
-      desktop::Locked lock;
-      std::shared_ptr<win::Window> w;
-      ButtonData* d = Lookup<ButtonData>(hwnd, w);
-      if (!d) return 0;
-      bool was = d->hilite;
-      if (msg == BM_SETHILITE && d->hilite != (SHORT1FROMMP(mp1) != 0)) {
-        d->hilite = SHORT1FROMMP(mp1) != 0;
-        desktop::InvalidateWindow(*w, nullptr, false);
-      }
-      return was ? TRUE : FALSE;
-    }
+    case BM_QUERYHILITE:
+      return WithControl<ButtonData>(hwnd, MRESULT(0), [=](win::Window& w, ButtonData& d) -> MRESULT {
+        bool was = d.hilite;
+        if (msg == BM_SETHILITE && d.hilite != (SHORT1FROMMP(mp1) != 0)) {
+          d.hilite = SHORT1FROMMP(mp1) != 0;
+          desktop::InvalidateWindow(w, nullptr, false);
+        }
+        return was ? TRUE : FALSE;
+      });
     case BM_SETDEFAULT:
       return button::SetDefault(hwnd, SHORT1FROMMP(mp1) != 0) ? TRUE : FALSE;
-    case WM_SETFOCUS:
-    case WM_ENABLE:
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
   }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return DefControlProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
@@ -351,20 +313,15 @@ bool Click(HWND hwnd) {
 }
 
 ULONG SetCheck(HWND hwnd, ULONG state) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  ButtonData* d = Lookup<ButtonData>(hwnd, w);
-  if (!d) return 0;
-  ULONG previous = d->check;
-  SetCheckLocked(*w, *d, std::min<ULONG>(state, 2));
-  return previous;
+  return WithControl<ButtonData>(hwnd, ULONG(0), [state](win::Window& w, ButtonData& d) {
+    ULONG previous = d.check;
+    SetCheckLocked(w, d, std::min<ULONG>(state, 2));
+    return previous;
+  });
 }
 
 ULONG QueryCheck(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  ButtonData* d = Lookup<ButtonData>(hwnd, w);
-  return d ? d->check : 0;
+  return WithControl<ButtonData>(hwnd, ULONG(0), [](win::Window&, ButtonData& d) { return d.check; });
 }
 
 LONG CheckedIndex(HWND hwnd) {
@@ -383,30 +340,28 @@ LONG CheckedIndex(HWND hwnd) {
 }
 
 bool SetDefault(HWND hwnd, bool on) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  if (!Lookup<ButtonData>(hwnd, w) || !IsPush(w->style)) return false;
-  if (on)
-    if (std::vector<HWND>* siblings = desktop::ChildrenOf(w->parent))
-      for (HWND h : *siblings) {
-        auto s = win::Find(h);
-        if (s && h != hwnd && DataOf<ButtonData>(*s) && IsPush(s->style) && (s->style & BS_DEFAULT)) {
-          s->style &= ~BS_DEFAULT;
-          desktop::InvalidateWindow(*s, nullptr, false);
+  return WithControl<ButtonData>(hwnd, false, [=](win::Window& w, ButtonData&) {
+    if (!IsPush(w.style)) return false;
+    if (on)
+      if (std::vector<HWND>* siblings = desktop::ChildrenOf(w.parent))
+        for (HWND h : *siblings) {
+          auto s = win::Find(h);
+          if (s && h != hwnd && DataOf<ButtonData>(*s) && IsPush(s->style) && (s->style & BS_DEFAULT)) {
+            s->style &= ~BS_DEFAULT;
+            desktop::InvalidateWindow(*s, nullptr, false);
+          }
         }
-      }
-  ULONG style = on ? (w->style | BS_DEFAULT) : (w->style & ~BS_DEFAULT);
-  if (style != w->style) {
-    w->style = style;
-    desktop::InvalidateWindow(*w, nullptr, false);
-  }
-  return true;
+    ULONG style = on ? (w.style | BS_DEFAULT) : (w.style & ~BS_DEFAULT);
+    if (style != w.style) {
+      w.style = style;
+      desktop::InvalidateWindow(w, nullptr, false);
+    }
+    return true;
+  });
 }
 
 bool IsDefault(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  return Lookup<ButtonData>(hwnd, w) && (w->style & BS_DEFAULT);
+  return WithControl<ButtonData>(hwnd, false, [](win::Window& w, ButtonData&) { return (w.style & BS_DEFAULT) != 0; });
 }
 
 }  // namespace button
@@ -414,11 +369,9 @@ bool IsDefault(HWND hwnd) {
 namespace testing {
 
 std::optional<ButtonState> QueryButton(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  ButtonData* d = Lookup<ButtonData>(hwnd, w);
-  if (!d) return std::nullopt;
-  return ButtonState{KindOf(w->style), d->check, (w->style & BS_DEFAULT) != 0, (w->style & BS_HELP) != 0};
+  return QueryControl<ButtonData>(hwnd, [](win::Window& w, ButtonData& d) {
+    return ButtonState{KindOf(w.style), d.check, (w.style & BS_DEFAULT) != 0, (w.style & BS_HELP) != 0};
+  });
 }
 
 }  // namespace testing

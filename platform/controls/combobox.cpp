@@ -14,6 +14,7 @@
 #include "platform/controls/controls_internal.h"
 #include "platform/controls/controls_testing.h"
 #include "platform/controls/listmodel.h"
+#include "platform/controls/listrows.h"
 #include "platform/controls/pmcontrols.h"
 #include "platform/controls/scrollbar.h"
 #include "platform/desktop/chrome.h"
@@ -59,84 +60,88 @@ pl::Rect ButtonRect(const win::Window& w) {
 // The dropped list
 
 struct PopupLayout {
-  pl::Rect items;
+  ListRows list;
   ScrollBar bar;  // rect empty when every item fits
-  LONG rows = 1;
 };
 
 PopupLayout PopupLayoutOf(const win::Window& popup, const ListModel& m, LONG top) {
   PopupLayout l;
   pl::Rect inner{1, 1, std::max(0, popup.rect.cx - 2), std::max(0, popup.rect.cy - 2)};
-  l.rows = std::max<LONG>(1, inner.cy / kLineHeight);
-  const bool scroll = m.count() > l.rows;
-  l.items = {inner.x, inner.y, inner.cx - (scroll ? kScrollBarSize : 0), inner.cy};
+  l.list.top = top;
+  l.list.rows = std::max<LONG>(1, inner.cy / kLineHeight);
+  const bool scroll = m.count() > l.list.rows;
+  l.list.area = {inner.x, inner.y, inner.cx - (scroll ? kScrollBarSize : 0), inner.cy};
   if (scroll) {
     l.bar.rect = {inner.right() - kScrollBarSize, inner.y, kScrollBarSize, inner.cy};
     l.bar.total = m.count();
-    l.bar.visible = l.rows;
+    l.bar.visible = l.list.rows;
     l.bar.position = top;
   }
   return l;
 }
 
-pl::Rect PopupItemRect(const PopupLayout& l, LONG top, LONG index) {
-  return {l.items.x, l.items.top() - (index - top + 1) * kLineHeight, l.items.cx, kLineHeight};
-}
-
 // Under the lock: the open list of a combo box, with its data.
 PopupData* PopupOf(const ComboData& d, std::shared_ptr<win::Window>& popup) {
-  popup = win::Find(d.popup);
-  return popup ? dynamic_cast<PopupData*>(popup->extension.get()) : nullptr;
+  return pl::controls::Lookup<PopupData>(d.popup, popup);
+}
+
+// Under the lock: a dropped list's data and its combo box's.
+ComboData* ComboOfPopup(HWND hwnd, std::shared_ptr<win::Window>& popup, PopupData*& p, std::shared_ptr<win::Window>& combo) {
+  p = pl::controls::Lookup<PopupData>(hwnd, popup);
+  return p ? Lookup(p->combo, combo) : nullptr;
 }
 
 void RevealInPopup(const ComboData& d, LONG index) {
   std::shared_ptr<win::Window> pw;
   PopupData* p = PopupOf(d, pw);
   if (!p || !d.model.valid(index)) return;
-  PopupLayout l = PopupLayoutOf(*pw, d.model, p->top);
-  if (index < p->top) p->top = index;
-  else if (index >= p->top + l.rows) p->top = index - l.rows + 1;
-  p->top = std::clamp<LONG>(p->top, 0, std::max<LONG>(0, d.model.count() - l.rows));
+  p->top = PopupLayoutOf(*pw, d.model, p->top).list.revealing(index, d.model.count());
   p->hover = index;
   desktop::InvalidateWindow(*pw, nullptr, false);
 }
 
-void PaintPopup(HWND hwnd) {
-  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+// What a paint of the dropped list needs, taken under the lock.
+struct PopupView {
   pl::Rect r;
   PopupLayout l;
-  std::vector<ListModel::Item> items;
-  LONG top = 0, hover = -1;
+  std::vector<ListModel::Item> items;  // from the top item
+  LONG hover = -1;
   HWND combo = 0;
+};
+
+void DrawPopup(HPS hps, const PopupView& v) {
+  const ListRows& rows = v.l.list;
+  pl::chrome::Fill(hps, v.r, FieldBackground(v.combo, false));
+  pl::chrome::Frame(hps, v.r, pl::chrome::kText);
+  const uint32_t fg = ForegroundColor(v.combo, true);
+  for (size_t k = 0; k < v.items.size(); ++k) {
+    LONG index = rows.top + static_cast<LONG>(k);
+    pl::Rect row = rows.itemRect(index);
+    bool lit = v.hover >= 0 ? index == v.hover : v.items[k].selected;
+    if (lit) pl::chrome::Fill(hps, Intersect(row, rows.area), pl::chrome::kHighlight);
+    TextRowClipped(hps, row.x + 3, row.y, v.items[k].text, lit ? pl::chrome::kHighlightText : fg, rows.area);
+  }
+  v.l.bar.paint(hps, true, ScrollBar::Part::None);
+}
+
+void PaintPopup(HWND hwnd) {
+  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+  PopupView v;
+  bool shown = false;
   {
     desktop::Locked lock;
-    auto pw = win::Find(hwnd);
-    auto* p = pw ? dynamic_cast<PopupData*>(pw->extension.get()) : nullptr;
-    std::shared_ptr<win::Window> cw;
-    ComboData* d = p ? Lookup(p->combo, cw) : nullptr;
-    if (!d) {
-      WinEndPaint(hps);
-      return;
+    std::shared_ptr<win::Window> pw, cw;
+    PopupData* p = nullptr;
+    if (ComboData* d = ComboOfPopup(hwnd, pw, p, cw)) {
+      v.r = {0, 0, pw->rect.cx, pw->rect.cy};
+      v.l = PopupLayoutOf(*pw, d->model, p->top);
+      v.items = d->model.shown(p->top, v.l.list.rows);
+      v.hover = p->hover;
+      v.combo = p->combo;
+      shown = true;
     }
-    r = {0, 0, pw->rect.cx, pw->rect.cy};
-    l = PopupLayoutOf(*pw, d->model, p->top);
-    top = p->top;
-    hover = p->hover;
-    combo = p->combo;
-    LONG last = std::min<LONG>(d->model.count(), top + l.rows + 1);
-    for (LONG i = top; i < last; ++i) items.push_back(d->model.items()[static_cast<size_t>(i)]);
   }
-  pl::chrome::Fill(hps, r, FieldBackground(combo, false));
-  pl::chrome::Frame(hps, r, pl::chrome::kText);
-  const uint32_t fg = ForegroundColor(combo, true);
-  for (size_t k = 0; k < items.size(); ++k) {
-    LONG index = top + static_cast<LONG>(k);
-    pl::Rect row = PopupItemRect(l, top, index);
-    bool lit = hover >= 0 ? index == hover : items[k].selected;
-    if (lit) pl::chrome::Fill(hps, Intersect(row, l.items), pl::chrome::kHighlight);
-    TextRowClipped(hps, row.x + 3, row.y, items[k].text, lit ? pl::chrome::kHighlightText : fg, l.items);
-  }
-  if (!l.bar.rect.empty()) l.bar.paint(hps, true, ScrollBar::Part::None);
+  if (shown) DrawPopup(hps, v);
   WinEndPaint(hps);
 }
 
@@ -149,15 +154,14 @@ MRESULT PopupMouse(HWND hwnd, ULONG msg, MPARAM mp1) {
   bool close = false;
   {
     desktop::Locked lock;
-    auto pw = win::Find(hwnd);
-    auto* p = pw ? dynamic_cast<PopupData*>(pw->extension.get()) : nullptr;
-    std::shared_ptr<win::Window> cw;
-    ComboData* d = p ? Lookup(p->combo, cw) : nullptr;
+    std::shared_ptr<win::Window> pw, cw;
+    PopupData* p = nullptr;
+    ComboData* d = ComboOfPopup(hwnd, pw, p, cw);
     if (!d) return TRUE;
     combo = p->combo;
     PopupLayout l = PopupLayoutOf(*pw, d->model, p->top);
     const bool inside = pt.x >= 0 && pt.y >= 0 && pt.x < pw->rect.cx && pt.y < pw->rect.cy;
-    LONG at = l.items.contains(pt.x, pt.y) ? p->top + (l.items.top() - 1 - pt.y) / kLineHeight : LIT_NONE;
+    LONG at = l.list.rowAt(pt);
     if (!d->model.valid(at)) at = LIT_NONE;
     switch (msg) {
       case WM_MOUSEMOVE:
@@ -172,15 +176,9 @@ MRESULT PopupMouse(HWND hwnd, ULONG msg, MPARAM mp1) {
           close = true;
           break;
         }
-        if (!l.bar.rect.empty() && l.bar.rect.contains(pt.x, pt.y)) {
-          switch (l.bar.hit(pt.x, pt.y)) {
-            case ScrollBar::Part::LineBack: p->top -= 1; break;
-            case ScrollBar::Part::LineForward: p->top += 1; break;
-            case ScrollBar::Part::PageBack: p->top -= l.rows; break;
-            case ScrollBar::Part::PageForward: p->top += l.rows; break;
-            default: break;
-          }
-          p->top = std::clamp<LONG>(p->top, 0, std::max<LONG>(0, d->model.count() - l.rows));
+        // The thumb of the dropped list does not drag.
+        if (l.bar.press(pt.x, pt.y, 1, l.list.rows, p->top, nullptr)) {
+          p->top = l.list.clamped(p->top, d->model.count());
           desktop::InvalidateWindow(*pw, nullptr, false);
         }
         return TRUE;
@@ -206,12 +204,7 @@ MRESULT PopupProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return PopupMouse(hwnd, msg, mp1);
     case WM_BUTTON2DOWN:
     case WM_BUTTON3DOWN: {
-      HWND combo = 0;
-      {
-        desktop::Locked lock;
-        auto pw = win::Find(hwnd);
-        if (auto* p = pw ? dynamic_cast<PopupData*>(pw->extension.get()) : nullptr) combo = p->combo;
-      }
+      HWND combo = WithControl<PopupData>(hwnd, HWND(0), [](win::Window&, PopupData& p) { return p.combo; });
       combo::ShowList(combo, false);
       return TRUE;
     }
@@ -222,34 +215,28 @@ MRESULT PopupProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // ---------------------------------------------------------------------------------------------
 // The field
 
-void Paint(HWND hwnd) {
-  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
-  pl::Rect r, button;
+// What a paint of the field needs, taken under the lock.
+struct View : WindowLook {
+  pl::Rect button;
   std::string text;
-  bool enabled = true, focused = false, pressed = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    ComboData* d = Lookup(hwnd, w);
-    if (!d) {
-      WinEndPaint(hps);
-      return;
-    }
-    r = {0, 0, w->rect.cx, w->rect.cy};
-    button = ButtonRect(*w);
-    text = w->text;
-    enabled = w->enabled;
-    focused = desktop::S().focus == hwnd;
-    pressed = d->pressed || d->popup;
-  }
-  pl::chrome::Fill(hps, r, FieldBackground(hwnd, false));
-  SunkenField(hps, r);
-  pl::Rect field{3, 2, std::max(0, button.x - 4), std::max(0, r.cy - 4)};
+  bool pressed = false;
+};
+
+void Draw(HWND hwnd, HPS hps, const View& v) {
+  pl::chrome::Fill(hps, v.r, FieldBackground(hwnd, false));
+  SunkenField(hps, v.r);
+  pl::Rect field{3, 2, std::max(0, v.button.x - 4), std::max(0, v.r.cy - 4)};
   const int32_t rowY = field.y + (field.cy - kLineHeight) / 2;
-  if (focused) pl::chrome::Fill(hps, field, pl::chrome::kHighlight);
-  TextRowClipped(hps, field.x + 2, rowY, text, focused ? pl::chrome::kHighlightText : ForegroundColor(hwnd, enabled), field);
-  ArrowButton(hps, button, Direction::Down, pressed, enabled);
-  WinEndPaint(hps);
+  if (v.focused) pl::chrome::Fill(hps, field, pl::chrome::kHighlight);
+  TextRowClipped(hps, field.x + 2, rowY, v.text, v.focused ? pl::chrome::kHighlightText : ForegroundColor(hwnd, v.enabled), field);
+  ArrowButton(hps, v.button, Direction::Down, v.pressed, v.enabled);
+}
+
+void Paint(HWND hwnd) {
+  PaintControl<ComboData>(
+      hwnd,
+      [](win::Window& w, ComboData& d) { return View{LookOf(w), ButtonRect(w), w.text, d.pressed || d.popup}; },
+      [hwnd](HPS hps, const View& v) { Draw(hwnd, hps, v); });
 }
 
 // Under the lock: the field follows the selection; CBN_LBSELECT tells the owner.
@@ -262,29 +249,27 @@ void SelectionChangedLocked(win::Window& w, ComboData& d) {
 }
 
 void Choose(HWND combo, LONG index) {
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    ComboData* d = Lookup(combo, w);
-    if (!d) return;
-    bool changed = false;
-    d->model.select(index, true, changed);
-    if (changed) SelectionChangedLocked(*w, *d);
-  }
+  if (!WithControl<ComboData>(combo, false, [&](win::Window& w, ComboData& d) {
+        bool changed = false;
+        d.model.select(index, true, changed);
+        if (changed) SelectionChangedLocked(w, d);
+        return true;
+      }))
+    return;
   combo::ShowList(combo, false);
   RepaintIfOwner(combo);
 }
 
 void Step(HWND combo, LONG delta) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  ComboData* d = Lookup(combo, w);
-  if (!d || d->model.count() == 0) return;
-  LONG sel = d->model.nextSelected(LIT_FIRST);
-  LONG to = std::clamp<LONG>(sel == LIT_NONE ? 0 : sel + delta, 0, d->model.count() - 1);
-  bool changed = false;
-  d->model.select(to, true, changed);
-  if (changed) SelectionChangedLocked(*w, *d);
+  WithControl<ComboData>(combo, 0, [&](win::Window& w, ComboData& d) {
+    if (d.model.count() == 0) return 0;
+    LONG sel = d.model.nextSelected(LIT_FIRST);
+    LONG to = std::clamp<LONG>(sel == LIT_NONE ? 0 : sel + delta, 0, d.model.count() - 1);
+    bool changed = false;
+    d.model.select(to, true, changed);
+    if (changed) SelectionChangedLocked(w, d);
+    return 0;
+  });
 }
 
 MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
@@ -339,16 +324,10 @@ MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE:
       Create(hwnd);
       return 0;
-    case WM_DESTROY: {
-      HWND popup = 0;
-      {
-        desktop::Locked lock;
-        std::shared_ptr<win::Window> w;
-        if (ComboData* d = Lookup(hwnd, w)) popup = std::exchange(d->popup, 0);
-      }
-      if (popup) WinDestroyWindow(popup);
+    case WM_DESTROY:
+      if (HWND popup = WithControl<ComboData>(hwnd, HWND(0), [](win::Window&, ComboData& d) { return std::exchange(d.popup, 0); }))
+        WinDestroyWindow(popup);
       return 0;
-    }
     case WM_PAINT:
       Paint(hwnd);
       return 0;
@@ -361,13 +340,7 @@ MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return KeyInput(hwnd, mp1, mp2);
     case WM_SETFOCUS:
       if (!SHORT1FROMMP(mp2)) combo::ShowList(hwnd, false);
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_ENABLE:
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_CONTROL:
-      return PassNoticeToOwner(hwnd, mp1, mp2);
+      return DefControlProc(hwnd, msg, mp1, mp2);
     case CBM_SHOWLIST:
       return combo::ShowList(hwnd, SHORT1FROMMP(mp1) != 0) ? TRUE : FALSE;
     case CBM_ISLISTSHOWING:
@@ -380,21 +353,18 @@ MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_SETITEMTEXT:
     case LM_QUERYITEMTEXTLENGTH:
     case LM_QUERYITEMTEXT:
-    case LM_DELETEALL: {
-      desktop::Locked lock;
-      std::shared_ptr<win::Window> w;
-      ComboData* d = Lookup(hwnd, w);
-      if (!d) return 0;
-      MRESULT result = 0;
-      bool selection = false, content = false;
-      d->model.handle(msg, mp1, mp2, result, selection, content);
-      if (selection) SelectionChangedLocked(*w, *d);
-      if (content)
-        if (std::shared_ptr<win::Window> pw; PopupOf(*d, pw)) desktop::InvalidateWindow(*pw, nullptr, false);
-      return result;
-    }
+    case LM_DELETEALL:
+      return WithControl<ComboData>(hwnd, MRESULT(0), [&](win::Window& w, ComboData& d) {
+        MRESULT result = 0;
+        bool selection = false, content = false;
+        d.model.handle(msg, mp1, mp2, result, selection, content);
+        if (selection) SelectionChangedLocked(w, d);
+        if (content)
+          if (std::shared_ptr<win::Window> pw; PopupOf(d, pw)) desktop::InvalidateWindow(*pw, nullptr, false);
+        return result;
+      });
   }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return DefControlProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
@@ -409,20 +379,18 @@ void ComboSelectionChanged(win::Window& w) {
 }
 
 bool SetTextOfCombo(HWND hwnd, PCSZ text) {
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    ComboData* d = Lookup(hwnd, w);
-    if (!d) return false;
-    // A drop-down list shows only its items: the text selects the first item that has it.
-    std::string t = text ? text : "";
-    LONG match = LIT_NONE;
-    for (LONG i = 0; i < d->model.count() && match == LIT_NONE; ++i)
-      if (d->model.text(i) == t) match = i;
-    bool changed = false;
-    d->model.select(match, match != LIT_NONE, changed);
-    if (changed) SelectionChangedLocked(*w, *d);
-  }
+  if (!WithControl<ComboData>(hwnd, false, [&](win::Window& w, ComboData& d) {
+        // A drop-down list shows only its items: the text selects the first item that has it.
+        std::string t = text ? text : "";
+        LONG match = LIT_NONE;
+        for (LONG i = 0; i < d.model.count() && match == LIT_NONE; ++i)
+          if (d.model.text(i) == t) match = i;
+        bool changed = false;
+        d.model.select(match, match != LIT_NONE, changed);
+        if (changed) SelectionChangedLocked(w, d);
+        return true;
+      }))
+    return false;
   RepaintIfOwner(hwnd);
   return true;
 }
@@ -481,18 +449,10 @@ bool ShowList(HWND hwnd, bool show) {
   return true;
 }
 
-bool IsListShowing(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  ComboData* d = Lookup(hwnd, w);
-  return d && win::Find(d->popup);
-}
+bool IsListShowing(HWND hwnd) { return ListWindow(hwnd) != 0; }
 
 HWND ListWindow(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  ComboData* d = Lookup(hwnd, w);
-  return d && win::Find(d->popup) ? d->popup : 0;
+  return WithControl<ComboData>(hwnd, HWND(0), [](win::Window&, ComboData& d) { return win::Find(d.popup) ? d.popup : 0; });
 }
 
 }  // namespace combo
@@ -500,40 +460,36 @@ HWND ListWindow(HWND hwnd) {
 namespace testing {
 
 std::optional<ComboState> QueryCombo(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  ComboData* d = Lookup(hwnd, w);
-  if (!d) return std::nullopt;
-  ComboState s;
-  s.list = StateOf(d->model);
-  s.text = w->text;
-  s.listShowing = win::Find(d->popup) != nullptr;
-  if (std::shared_ptr<win::Window> pw; PopupData* p = PopupOf(*d, pw)) {
-    s.list.top = p->top;
-    s.list.visibleRows = PopupLayoutOf(*pw, d->model, p->top).rows;
-  }
-  return s;
+  return QueryControl<ComboData>(hwnd, [](win::Window& w, ComboData& d) {
+    ComboState s;
+    s.list = StateOf(d.model);
+    s.text = w.text;
+    s.listShowing = win::Find(d.popup) != nullptr;
+    if (std::shared_ptr<win::Window> pw; PopupData* p = PopupOf(d, pw)) {
+      s.list.top = p->top;
+      s.list.visibleRows = PopupLayoutOf(*pw, d.model, p->top).list.rows;
+    }
+    return s;
+  });
 }
 
 bool ComboButtonRect(HWND hwnd, pl::Rect& out) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  if (!Lookup(hwnd, w)) return false;
-  out = ButtonRect(*w);
-  return true;
+  return WithControl<ComboData>(hwnd, false, [&](win::Window& w, ComboData&) {
+    out = ButtonRect(w);
+    return true;
+  });
 }
 
 bool ComboListItemRect(HWND hwnd, LONG index, pl::Rect& out) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  ComboData* d = Lookup(hwnd, w);
-  std::shared_ptr<win::Window> pw;
-  PopupData* p = d ? PopupOf(*d, pw) : nullptr;
-  if (!p || !d->model.valid(index)) return false;
-  PopupLayout l = PopupLayoutOf(*pw, d->model, p->top);
-  if (index < p->top || index >= p->top + l.rows) return false;
-  out = PopupItemRect(l, p->top, index).translated(pw->rect.x, pw->rect.y);
-  return true;
+  return WithControl<ComboData>(hwnd, false, [&](win::Window&, ComboData& d) {
+    std::shared_ptr<win::Window> pw;
+    PopupData* p = PopupOf(d, pw);
+    if (!p || !d.model.valid(index)) return false;
+    const ListRows rows = PopupLayoutOf(*pw, d.model, p->top).list;
+    if (index < rows.top || index >= rows.top + rows.rows) return false;
+    out = rows.itemRect(index).translated(pw->rect.x, pw->rect.y);
+    return true;
+  });
 }
 
 }  // namespace testing

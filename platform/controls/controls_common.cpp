@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "platform/controls/controls_internal.h"
@@ -87,6 +88,22 @@ MRESULT PassNoticeToOwner(HWND control, MPARAM mp1, MPARAM mp2) {
   return r;
 }
 
+WindowLook LookOf(const win::Window& w) {
+  return {{0, 0, w.rect.cx, w.rect.cy}, w.style, w.enabled, desktop::S().focus == w.hwnd};
+}
+
+MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_SETFOCUS:
+    case WM_ENABLE:
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_CONTROL:
+      return PassNoticeToOwner(hwnd, mp1, mp2);
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
 void RepaintIfOwner(HWND hwnd) {
   bool owns = false;
   {
@@ -151,6 +168,30 @@ Key KeyOf(MPARAM mp1, MPARAM mp2) {
 
 POINTL PointOf(MPARAM mp1) {
   return {static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+}
+
+void MouseGrab::apply(HWND hwnd) const {
+  if (focus && WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
+  if (capture) WinSetCapture(HWND_DESKTOP, hwnd);
+  if (release) ReleaseCapture(hwnd);
+}
+
+void ReleaseCapture(HWND hwnd) {
+  if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
+}
+
+void PressCapture(HWND hwnd, bool takeFocus) {
+  if (takeFocus) WinSetFocus(HWND_DESKTOP, hwnd);
+  else WinSetActiveWindow(HWND_DESKTOP, hwnd);
+  WinSetCapture(HWND_DESKTOP, hwnd);
+}
+
+size_t CopyToBuffer(const std::string& text, char* buffer, LONG size) {
+  if (!buffer || size <= 0) return 0;
+  const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+  return n;
 }
 
 uint32_t PresColor(HWND hwnd, ULONG rgbId, ULONG indexId, Inherit inherit, uint32_t fallback) {

@@ -1,16 +1,23 @@
-// What the control classes share: their per-window data, notices, tab order, colours, key
-// decoding and the drawing of fields, arrows and focus marks. Internal to the layer.
+// What the control classes share: their per-window data and the way into it, painting from a
+// snapshot, notices, the messages every control answers alike, tab order, colours, key decoding,
+// mouse capture and the drawing of fields, arrows and focus marks. Internal to the layer.
 //
 // Every control keeps its state in a ControlData subclass in Window::extension, guarded by the
 // desktop lock. Requests from any thread change that state directly under the lock and are
 // complete when they return (platform.md 3.8); only notices travel as messages.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 #include "platform/base/geometry.h"
 #include "platform/base/types.h"
+#include "platform/desktop/desktop_lock.h"
+#include "platform/desktop/pmdesktop.h"
 #include "platform/win/window_table.h"
 
 namespace pl::controls {
@@ -35,6 +42,67 @@ T* Lookup(HWND hwnd, std::shared_ptr<win::Window>& out) {
   return out ? DataOf<T>(*out) : nullptr;
 }
 
+// Takes the lock and runs f(window, data) for a control whose data is of class T: the one way
+// in for requests and queries. `fallback` for a stale handle or a window of another class.
+template <class T, class R, class F>
+R WithControl(HWND hwnd, R fallback, F&& f) {
+  desktop::Locked lock;
+  std::shared_ptr<win::Window> w;
+  T* d = Lookup<T>(hwnd, w);
+  if (!d) return fallback;
+  return f(*w, *d);
+}
+
+// The same for a query whose answer may be missing: empty for a stale handle or a window of
+// another class.
+template <class T, class F>
+auto QueryControl(HWND hwnd, F&& f) -> std::optional<std::invoke_result_t<F&, win::Window&, T&>> {
+  desktop::Locked lock;
+  std::shared_ptr<win::Window> w;
+  T* d = Lookup<T>(hwnd, w);
+  if (!d) return std::nullopt;
+  return f(*w, *d);
+}
+
+// WM_CREATE: the window gets the control data make(window) returns, under the lock.
+template <class F>
+void AttachData(HWND hwnd, F&& make) {
+  desktop::Locked lock;
+  if (auto w = win::Find(hwnd)) w->extension = make(*w);
+}
+
+// What every control's paint reads of its window, under the lock: its rectangle at the origin,
+// its style, whether it is enabled and whether it has the focus.
+struct WindowLook {
+  pl::Rect r;
+  ULONG style = 0;
+  bool enabled = true, focused = false;
+};
+WindowLook LookOf(const win::Window& w);
+
+// WM_PAINT of a control: snapshot(window, data) copies what the drawing needs under the lock;
+// draw(hps, copy) paints it with the lock released. A stale handle paints nothing.
+template <class T, class Snapshot, class Draw>
+void PaintControl(HWND hwnd, Snapshot&& snapshot, Draw&& draw) {
+  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+  std::optional<std::invoke_result_t<Snapshot&, win::Window&, T&>> view;
+  {
+    desktop::Locked lock;
+    std::shared_ptr<win::Window> w;
+    if (T* d = Lookup<T>(hwnd, w)) view.emplace(snapshot(*w, *d));
+  }
+  if (view) draw(hps, *view);
+  WinEndPaint(hps);
+}
+
+// The caret of a text control and the selection that runs between the anchor and it.
+struct TextSelection {
+  size_t caret = 0;
+  size_t anchor = 0;
+  size_t selFirst() const { return std::min(anchor, caret); }
+  size_t selEnd() const { return std::max(anchor, caret); }
+};
+
 bool CallerOwns(const win::Window& w);
 
 // Under the lock. Raises a notice WM_CONTROL(MPFROM2SHORT(id, code), control): it reaches the
@@ -45,6 +113,10 @@ void RaiseNotice(win::Window& w, USHORT code);
 // A control's procedure gets WM_CONTROL for its own notices: it passes them to its owner (its
 // parent when it has none), sent on the same thread, posted across threads.
 MRESULT PassNoticeToOwner(HWND control, MPARAM mp1, MPARAM mp2);
+
+// What every control does with these messages: a change of focus or of the enabled state
+// repaints it, its notices go on to its owner (PassNoticeToOwner); the rest is WinDefWindowProc's.
+MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Repaints at once when the caller owns the window, so a changed text shows before a pause
 // that follows (platform.md 3.8). Call without the lock.
@@ -66,12 +138,31 @@ struct Key {
   bool isChar = false;
   unsigned char ch = 0;
   bool shift = false, ctrl = false, alt = false;
-  // A character to insert: a printable byte typed without Ctrl or Alt.
-  bool printable() const { return down && isChar && ch >= 32 && ch != 127 && !ctrl && !alt; }
+  // A printable byte typed without Ctrl or Alt, its key-down or its key-up.
+  bool typedChar() const { return isChar && ch >= 32 && ch != 127 && !ctrl && !alt; }
+  // A character to insert: the key-down of a typed character.
+  bool printable() const { return down && typedChar(); }
 };
 Key KeyOf(MPARAM mp1, MPARAM mp2);
 
 POINTL PointOf(MPARAM mp1);  // the window-relative position of a mouse message
+
+// What a mouse message asks of the focus and the mouse capture, done after the lock is
+// released (both notify other windows).
+struct MouseGrab {
+  bool focus = false;    // the control takes the focus, unless it has it
+  bool capture = false;  // the control takes the mouse
+  bool release = false;  // the control gives the mouse back, if it holds it
+  void apply(HWND hwnd) const;
+};
+void ReleaseCapture(HWND hwnd);  // if the control holds the mouse
+// A press on a control that keeps the mouse until the release: the focus comes to it, or, when
+// it is not to take the focus, its frame is activated.
+void PressCapture(HWND hwnd, bool takeFocus);
+
+// Copies a text to a caller's buffer of `size` bytes as PM's query messages do: cut to size - 1
+// bytes and terminated. The bytes copied; nothing is written without a buffer or room.
+size_t CopyToBuffer(const std::string& text, char* buffer, LONG size);
 
 // Presentation colours as 0x00RRGGBB: the RGB parameter, else the SYSCLR_ index parameter,
 // else the fallback. Inherit::Yes also looks at the owner chain (a dialog's colours).

@@ -9,6 +9,7 @@
 // Typing, Backspace, Delete, the arrows, Home and End edit; Shift extends the selection; a
 // read-only field moves its caret but keeps its text.
 #include <algorithm>
+#include <utility>
 
 #include "platform/controls/controls_api.h"
 #include "platform/controls/controls_internal.h"
@@ -25,21 +26,14 @@ namespace pl::controls {
 
 namespace {
 
-struct EntryData : ControlData {
+struct EntryData : ControlData, TextSelection {
   ULONG limit = kEntryFieldDefaultLimit;
-  size_t caret = 0;
-  size_t anchor = 0;  // the selection runs between anchor and caret
-  size_t first = 0;   // the first character shown
+  size_t first = 0;  // the first character shown
   bool readOnly = false;
   bool changed = false;     // since EM_QUERYCHANGED last asked
   bool clickFocus = false;  // the focus comes from a click, which places the caret itself
   bool dragging = false;
-
-  size_t selFirst() const { return std::min(anchor, caret); }
-  size_t selEnd() const { return std::max(anchor, caret); }
 };
-
-EntryData* Lookup(HWND hwnd, std::shared_ptr<win::Window>& w) { return pl::controls::Lookup<EntryData>(hwnd, w); }
 
 // Where the text goes, in window coordinates: inside the edge (two rings when there is room
 // for them, one in a field as low as a line of text) and a small padding.
@@ -128,33 +122,29 @@ size_t IndexAt(const win::Window& w, const EntryData& d, int32_t x) {
   return w.text.size();
 }
 
-MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-  if (HandleTabKey(hwnd, mp1, mp2)) return TRUE;
-  Key k = KeyOf(mp1, mp2);
-  bool full = false, handled = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    EntryData* d = Lookup(hwnd, w);
-    if (!d) return FALSE;
-    const size_t size = w->text.size();
-    if (k.isVirtual) {
-      handled = true;
-      switch (k.vk) {
-        case IKeyboardEvent::backSpace: if (k.down) Erase(*w, *d, true); break;
-        case IKeyboardEvent::deleteKey: if (k.down) Erase(*w, *d, false); break;
-        case IKeyboardEvent::left: if (k.down) MoveCaret(*w, *d, d->caret > 0 ? d->caret - 1 : 0, k.shift); break;
-        case IKeyboardEvent::right: if (k.down) MoveCaret(*w, *d, d->caret + 1, k.shift); break;
-        case IKeyboardEvent::home: if (k.down) MoveCaret(*w, *d, 0, k.shift); break;
-        case IKeyboardEvent::end: if (k.down) MoveCaret(*w, *d, size, k.shift); break;
-        default: handled = false;
-      }
-    }
-    if (!handled && k.isChar && k.ch >= 32 && k.ch != 127 && !k.ctrl && !k.alt) {
-      handled = true;
-      if (k.down) full = Type(*w, *d, std::string(1, static_cast<char>(k.ch))) && (w->style & ES_AUTOTAB);
+// Under the lock: what a key does to the field. False when it is not the field's.
+bool ApplyKey(win::Window& w, EntryData& d, const Key& k, bool& full) {
+  if (k.isVirtual) {
+    switch (k.vk) {
+      case IKeyboardEvent::backSpace: if (k.down) Erase(w, d, true); return true;
+      case IKeyboardEvent::deleteKey: if (k.down) Erase(w, d, false); return true;
+      case IKeyboardEvent::left: if (k.down) MoveCaret(w, d, d.caret > 0 ? d.caret - 1 : 0, k.shift); return true;
+      case IKeyboardEvent::right: if (k.down) MoveCaret(w, d, d.caret + 1, k.shift); return true;
+      case IKeyboardEvent::home: if (k.down) MoveCaret(w, d, 0, k.shift); return true;
+      case IKeyboardEvent::end: if (k.down) MoveCaret(w, d, w.text.size(), k.shift); return true;
     }
   }
+  if (!k.typedChar()) return false;
+  if (k.down) full = Type(w, d, std::string(1, static_cast<char>(k.ch))) && (w.style & ES_AUTOTAB);
+  return true;
+}
+
+MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  if (HandleTabKey(hwnd, mp1, mp2)) return TRUE;
+  const Key k = KeyOf(mp1, mp2);
+  bool full = false;
+  const int handled = WithControl<EntryData>(hwnd, -1, [&](win::Window& w, EntryData& d) { return ApplyKey(w, d, k, full) ? 1 : 0; });
+  if (handled < 0) return FALSE;
   if (full)
     if (HWND next = NextTabStop(hwnd, true)) WinSetFocus(HWND_DESKTOP, next);
   // Enter, Esc and the rest go to the owner: a dialog presses its buttons for them.
@@ -162,103 +152,78 @@ MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  POINTL p = PointOf(mp1);
-  bool focus = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    EntryData* d = Lookup(hwnd, w);
-    if (!d) return TRUE;
+  const POINTL p = PointOf(mp1);
+  bool focus = false, mine = true;
+  const bool found = WithControl<EntryData>(hwnd, false, [&](win::Window& w, EntryData& d) {
     switch (msg) {
       case WM_BUTTON1DOWN:
-      case WM_BUTTON1DBLCLK: {
-        bool extend = (SHORT2FROMMP(mp2) & KC_SHIFT) != 0;
-        MoveCaret(*w, *d, IndexAt(*w, *d, p.x), extend);
-        d->dragging = true;
+      case WM_BUTTON1DBLCLK:
+        MoveCaret(w, d, IndexAt(w, d, p.x), (SHORT2FROMMP(mp2) & KC_SHIFT) != 0);
+        d.dragging = true;
         focus = desktop::S().focus != hwnd;
-        d->clickFocus = focus;
+        d.clickFocus = focus;
         break;
-      }
       case WM_MOUSEMOVE:
-        if (!d->dragging) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-        MoveCaret(*w, *d, IndexAt(*w, *d, p.x), true);
-        return TRUE;
+        if (d.dragging) MoveCaret(w, d, IndexAt(w, d, p.x), true);
+        else mine = false;
+        break;
       case WM_BUTTON1UP:
-        d->dragging = false;
+        d.dragging = false;
         break;
     }
-  }
-  if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) {
-    if (focus) WinSetFocus(HWND_DESKTOP, hwnd);
-    else WinSetActiveWindow(HWND_DESKTOP, hwnd);
-    WinSetCapture(HWND_DESKTOP, hwnd);
-  } else if (msg == WM_BUTTON1UP && WinQueryCapture(HWND_DESKTOP) == hwnd) {
-    WinSetCapture(HWND_DESKTOP, 0);
-  }
+    return true;
+  });
+  if (!found) return TRUE;
+  if (!mine) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) PressCapture(hwnd, focus);
+  else if (msg == WM_BUTTON1UP) ReleaseCapture(hwnd);
   return TRUE;
 }
 
 void FocusChanged(HWND hwnd, bool gained) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  EntryData* d = Lookup(hwnd, w);
-  if (!d) return;
-  // Coming in by the keyboard selects the whole text, so typing replaces it.
-  if (gained && !d->clickFocus) {
-    d->anchor = 0;
-    d->caret = w->text.size();
-    ScrollToCaret(*w, *d);
-  }
-  d->clickFocus = false;
-  desktop::InvalidateWindow(*w, nullptr, false);
+  WithControl<EntryData>(hwnd, 0, [&](win::Window& w, EntryData& d) {
+    // Coming in by the keyboard selects the whole text, so typing replaces it.
+    if (gained && !d.clickFocus) {
+      d.anchor = 0;
+      d.caret = w.text.size();
+      ScrollToCaret(w, d);
+    }
+    d.clickFocus = false;
+    desktop::InvalidateWindow(w, nullptr, false);
+    return 0;
+  });
 }
 
-void Paint(HWND hwnd) {
-  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
-  pl::Rect r, area;
+// What a paint needs, taken under the lock.
+struct View : WindowLook {
+  pl::Rect area;
   std::string text;
   size_t first = 0, caret = 0, selFirst = 0, selEnd = 0;
-  bool enabled = true, focused = false, readOnly = false;
-  ULONG style = 0;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    EntryData* d = Lookup(hwnd, w);
-    if (!d) {
-      WinEndPaint(hps);
-      return;
-    }
-    r = {0, 0, w->rect.cx, w->rect.cy};
-    area = TextArea(*w);
-    text = w->text;
-    first = d->first;
-    caret = d->caret;
-    selFirst = d->selFirst();
-    selEnd = d->selEnd();
-    enabled = w->enabled;
-    focused = desktop::S().focus == hwnd;
-    readOnly = d->readOnly;
-    style = w->style;
-  }
-  pl::chrome::Fill(hps, r, FieldBackground(hwnd, readOnly));
-  if (style & ES_MARGIN) {
-    if (area.y >= 2) SunkenField(hps, r);
-    else pl::chrome::Frame(hps, r, pl::chrome::kShadow);
+  bool readOnly = false;
+};
+
+void Draw(HWND hwnd, HPS hps, const View& v) {
+  const pl::Rect& area = v.area;
+  const std::string& text = v.text;
+  pl::chrome::Fill(hps, v.r, FieldBackground(hwnd, v.readOnly));
+  if (v.style & ES_MARGIN) {
+    if (area.y >= 2) SunkenField(hps, v.r);
+    else pl::chrome::Frame(hps, v.r, pl::chrome::kShadow);
   }
   CharWidths widths;
-  const uint32_t fg = ForegroundColor(hwnd, enabled);
+  const uint32_t fg = ForegroundColor(hwnd, v.enabled);
   const int32_t rowY = area.y + (area.cy - kLineHeight) / 2;
   int32_t x = area.x;
-  if (first == 0) {
+  if (v.first == 0) {
     int32_t width = widths.of(text, 0, text.size());
-    if ((style & ES_RIGHT) && width < area.cx) x = area.right() - width - 1;
-    else if ((style & ES_CENTER) && width < area.cx) x = area.x + (area.cx - width) / 2;
+    if ((v.style & ES_RIGHT) && width < area.cx) x = area.right() - width - 1;
+    else if ((v.style & ES_CENTER) && width < area.cx) x = area.x + (area.cx - width) / 2;
   }
   // Three runs: before, inside and after the selection (shown only with the focus).
-  if (!focused) selFirst = selEnd = caret;
+  const size_t selFirst = v.focused ? v.selFirst : v.caret, selEnd = v.focused ? v.selEnd : v.caret;
   int32_t caretX = x;
-  for (size_t i = first; i <= text.size(); ++i) {
-    if (i == caret) caretX = x;
+  for (size_t i = v.first; i <= text.size(); ++i) {
+    if (i == v.caret) caretX = x;
     if (i == text.size()) break;
     int32_t cw = widths[static_cast<unsigned char>(text[i])];
     bool selected = i >= selFirst && i < selEnd;
@@ -268,24 +233,31 @@ void Paint(HWND hwnd) {
     x += cw;
     if (x >= area.right()) break;
   }
-  if (focused && enabled) pl::chrome::Fill(hps, Intersect({caretX, rowY + 1, 1, kLineHeight - 2}, area), fg);
-  WinEndPaint(hps);
+  if (v.focused && v.enabled) pl::chrome::Fill(hps, Intersect({caretX, rowY + 1, 1, kLineHeight - 2}, area), fg);
+}
+
+void Paint(HWND hwnd) {
+  PaintControl<EntryData>(
+      hwnd,
+      [](win::Window& w, EntryData& d) {
+        return View{LookOf(w), TextArea(w), w.text, d.first, d.caret, d.selFirst(), d.selEnd(), d.readOnly};
+      },
+      [hwnd](HPS hps, const View& v) { Draw(hwnd, hps, v); });
 }
 
 void Create(HWND hwnd, MPARAM mp1) {
-  desktop::Locked lock;
-  auto w = win::Find(hwnd);
-  if (!w) return;
-  auto d = std::make_unique<EntryData>();
-  if (auto* data = static_cast<const ENTRYFDATA*>(PVOIDFROMMP(mp1)); data && data->cb >= sizeof(ENTRYFDATA)) {
-    d->limit = data->cchEditLimit;
-    d->anchor = data->ichMinSel;
-    d->caret = data->ichMaxSel;
-  }
-  d->readOnly = (w->style & ES_READONLY) != 0;
-  if (w->text.size() > d->limit) w->text.resize(d->limit);
-  w->extension = std::move(d);
-  ScrollToCaret(*w, *DataOf<EntryData>(*w));
+  AttachData(hwnd, [mp1](win::Window& w) {
+    auto d = std::make_unique<EntryData>();
+    if (auto* data = static_cast<const ENTRYFDATA*>(PVOIDFROMMP(mp1)); data && data->cb >= sizeof(ENTRYFDATA)) {
+      d->limit = data->cchEditLimit;
+      d->anchor = data->ichMinSel;
+      d->caret = data->ichMaxSel;
+    }
+    d->readOnly = (w.style & ES_READONLY) != 0;
+    if (w.text.size() > d->limit) w.text.resize(d->limit);
+    ScrollToCaret(w, *d);
+    return d;
+  });
 }
 
 MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -309,17 +281,11 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETFOCUS:
       FocusChanged(hwnd, SHORT1FROMMP(mp2) != 0);
       return 0;
-    case WM_ENABLE:
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_SIZE: {
-      desktop::Locked lock;
-      std::shared_ptr<win::Window> w;
-      if (EntryData* d = Lookup(hwnd, w)) ScrollToCaret(*w, *d);
-      return 0;
-    }
-    case WM_CONTROL:
-      return PassNoticeToOwner(hwnd, mp1, mp2);
+    case WM_SIZE:
+      return WithControl<EntryData>(hwnd, 0, [](win::Window& w, EntryData& d) {
+        ScrollToCaret(w, d);
+        return 0;
+      });
     case EM_SETTEXTLIMIT:
       return entry::SetLimit(hwnd, static_cast<ULONG>(SHORT1FROMMP(mp1))) ? TRUE : FALSE;
     case EM_QUERYTEXTLIMIT:
@@ -333,42 +299,30 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return entry::IsReadOnly(hwnd) ? TRUE : FALSE;
     case EM_SETSEL:
       return entry::SetSelection(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)) ? TRUE : FALSE;
-    case EM_QUERYSEL: {
-      desktop::Locked lock;
-      std::shared_ptr<win::Window> w;
-      EntryData* d = Lookup(hwnd, w);
-      return d ? MPFROM2SHORT(static_cast<int>(d->selFirst()), static_cast<int>(d->selEnd())) : 0;
-    }
-    case EM_QUERYCHANGED: {
-      desktop::Locked lock;
-      std::shared_ptr<win::Window> w;
-      EntryData* d = Lookup(hwnd, w);
-      if (!d) return FALSE;
-      bool was = d->changed;
-      d->changed = false;
-      return was ? TRUE : FALSE;
-    }
-    case EM_CLEAR: {
-      desktop::Locked lock;
-      std::shared_ptr<win::Window> w;
-      EntryData* d = Lookup(hwnd, w);
-      if (!d || d->selFirst() == d->selEnd()) return FALSE;
-      Erase(*w, *d, false);
-      return TRUE;
-    }
+    case EM_QUERYSEL:
+      return WithControl<EntryData>(hwnd, MRESULT(0), [](win::Window&, EntryData& d) {
+        return MPFROM2SHORT(static_cast<int>(d.selFirst()), static_cast<int>(d.selEnd()));
+      });
+    case EM_QUERYCHANGED:
+      return WithControl<EntryData>(hwnd, MRESULT(FALSE), [](win::Window&, EntryData& d) -> MRESULT {
+        return std::exchange(d.changed, false) ? TRUE : FALSE;
+      });
+    case EM_CLEAR:
+      return WithControl<EntryData>(hwnd, MRESULT(FALSE), [](win::Window& w, EntryData& d) -> MRESULT {
+        if (d.selFirst() == d.selEnd()) return FALSE;
+        Erase(w, d, false);
+        return TRUE;
+      });
     case EM_SETFIRSTCHAR:
-    case EM_QUERYFIRSTCHAR: {
-      desktop::Locked lock;
-      std::shared_ptr<win::Window> w;
-      EntryData* d = Lookup(hwnd, w);
-      if (!d) return 0;
-      if (msg == EM_QUERYFIRSTCHAR) return d->first;
-      d->first = std::min<size_t>(SHORT1FROMMP(mp1), w->text.size());
-      desktop::InvalidateWindow(*w, nullptr, false);
-      return TRUE;
-    }
+      return WithControl<EntryData>(hwnd, MRESULT(0), [mp1](win::Window& w, EntryData& d) -> MRESULT {
+        d.first = std::min<size_t>(SHORT1FROMMP(mp1), w.text.size());
+        desktop::InvalidateWindow(w, nullptr, false);
+        return TRUE;
+      });
+    case EM_QUERYFIRSTCHAR:
+      return WithControl<EntryData>(hwnd, MRESULT(0), [](win::Window&, EntryData& d) -> MRESULT { return d.first; });
   }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return DefControlProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
@@ -376,72 +330,56 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 namespace entry {
 
 bool SetText(HWND hwnd, const std::string& text) {
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    EntryData* d = Lookup(hwnd, w);
-    if (!d) return false;
-    d->first = 0;
-    Replace(*w, *d, text.substr(0, d->limit), 0);
-  }
+  if (!WithControl<EntryData>(hwnd, false, [&](win::Window& w, EntryData& d) {
+        d.first = 0;
+        Replace(w, d, text.substr(0, d.limit), 0);
+        return true;
+      }))
+    return false;
   RepaintIfOwner(hwnd);
   return true;
 }
 
 std::string Text(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  return Lookup(hwnd, w) ? w->text : std::string();
+  return WithControl<EntryData>(hwnd, std::string(), [](win::Window& w, EntryData&) { return w.text; });
 }
 
 bool SetLimit(HWND hwnd, ULONG limit) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  EntryData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  d->limit = limit;
-  if (w->text.size() > limit) Replace(*w, *d, w->text.substr(0, limit), std::min<size_t>(d->caret, limit));
-  return true;
+  return WithControl<EntryData>(hwnd, false, [limit](win::Window& w, EntryData& d) {
+    d.limit = limit;
+    if (w.text.size() > limit) Replace(w, d, w.text.substr(0, limit), std::min<size_t>(d.caret, limit));
+    return true;
+  });
 }
 
 ULONG Limit(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  EntryData* d = Lookup(hwnd, w);
-  return d ? d->limit : 0;
+  return WithControl<EntryData>(hwnd, ULONG(0), [](win::Window&, EntryData& d) { return d.limit; });
 }
 
 bool SetReadOnly(HWND hwnd, bool on) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  EntryData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  if (d->readOnly != on) {
-    d->readOnly = on;
-    if (on) w->style |= ES_READONLY;
-    else w->style &= ~ES_READONLY;
-    desktop::InvalidateWindow(*w, nullptr, false);
-  }
-  return true;
+  return WithControl<EntryData>(hwnd, false, [on](win::Window& w, EntryData& d) {
+    if (d.readOnly != on) {
+      d.readOnly = on;
+      if (on) w.style |= ES_READONLY;
+      else w.style &= ~ES_READONLY;
+      desktop::InvalidateWindow(w, nullptr, false);
+    }
+    return true;
+  });
 }
 
 bool IsReadOnly(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  EntryData* d = Lookup(hwnd, w);
-  return d && d->readOnly;
+  return WithControl<EntryData>(hwnd, false, [](win::Window&, EntryData& d) { return d.readOnly; });
 }
 
 bool SetSelection(HWND hwnd, size_t first, size_t end) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  EntryData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  d->anchor = std::min(first, w->text.size());
-  d->caret = std::min(end, w->text.size());
-  ScrollToCaret(*w, *d);
-  desktop::InvalidateWindow(*w, nullptr, false);
-  return true;
+  return WithControl<EntryData>(hwnd, false, [=](win::Window& w, EntryData& d) {
+    d.anchor = std::min(first, w.text.size());
+    d.caret = std::min(end, w.text.size());
+    ScrollToCaret(w, d);
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 }  // namespace entry
@@ -449,33 +387,22 @@ bool SetSelection(HWND hwnd, size_t first, size_t end) {
 namespace testing {
 
 std::optional<EntryState> QueryEntry(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  EntryData* d = Lookup(hwnd, w);
-  if (!d) return std::nullopt;
-  return EntryState{w->text, d->limit, d->readOnly, d->caret, d->anchor, d->first};
+  return QueryControl<EntryData>(hwnd, [](win::Window& w, EntryData& d) {
+    return EntryState{w.text, d.limit, d.readOnly, d.caret, d.anchor, d.first};
+  });
 }
 
 bool EntryCaretX(HWND hwnd, size_t index, int32_t& x) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  EntryData* d = Lookup(hwnd, w);
-  if (!d || index < d->first || index > w->text.size()) return false;
-  x = TextArea(*w).x + CharWidths().of(w->text, d->first, index);
-  return x < w->rect.cx;
+  return WithControl<EntryData>(hwnd, false, [&](win::Window& w, EntryData& d) {
+    if (index < d.first || index > w.text.size()) return false;
+    x = TextArea(w).x + CharWidths().of(w.text, d.first, index);
+    return x < w.rect.cx;
+  });
 }
 
 }  // namespace testing
 
-bool SetTextOfEntryField(HWND hwnd, PCSZ text) {
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    if (!Lookup(hwnd, w)) return false;
-  }
-  entry::SetText(hwnd, text ? text : "");
-  return true;
-}
+bool SetTextOfEntryField(HWND hwnd, PCSZ text) { return entry::SetText(hwnd, text ? text : ""); }
 
 void RegisterEntryFieldClass() { WinRegisterClass(0, WC_ENTRYFIELD, EntryProc, 0, 0); }
 

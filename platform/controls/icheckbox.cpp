@@ -1,17 +1,11 @@
 #include "platform/controls/icheckbox.h"
 
 #include "platform/controls/controls_api.h"
+#include "platform/controls/wrapper_support.h"
 #include "platform/desktop/pmdesktop.h"
 
-namespace {
-
-// The kind in the low bits of a button style given without one.
-unsigned long WithKind(unsigned long style, ULONG kind) { return (style & ~0xFul) | kind; }
-
-}  // namespace
-
 ICheckBox::ICheckBox(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, unsigned long style) {
-  create(id, parent, owner, WC_BUTTON, "", WithKind(style, BS_AUTOCHECKBOX), rect);
+  create(id, parent, owner, WC_BUTTON, "", pl::controls::wrappers::WithKind(style, BS_AUTOCHECKBOX), rect);
 }
 
 ICheckBox::ICheckBox(unsigned long id, IWindow* parentDialog) : IControl(id, parentDialog, WC_BUTTON) {}

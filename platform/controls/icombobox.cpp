@@ -1,18 +1,9 @@
 #include "platform/controls/icombobox.h"
 
 #include "platform/controls/controls_api.h"
-#include "platform/diag/iexception.h"
+#include "platform/controls/wrapper_support.h"
 
-namespace {
-
-LONG Checked(LONG result) {
-  if (result == LIT_ERROR) ITHROW(IInvalidParameter("The list has no item of that index"));
-  return result;
-}
-
-LONG IndexOf(unsigned long index) { return index > 0x7FFFFFFFul ? LIT_ERROR : static_cast<LONG>(index); }
-
-}  // namespace
+using namespace pl::controls::wrappers;
 
 IComboBox::IComboBox(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, unsigned long style) {
   create(id, parent, owner, WC_COMBOBOX, "", style, rect);
@@ -20,20 +11,14 @@ IComboBox::IComboBox(unsigned long id, IWindow* parent, IWindow* owner, const IR
 
 IComboBox::IComboBox(unsigned long id, IWindow* parentDialog) : IControl(id, parentDialog, WC_COMBOBOX) {}
 
-unsigned long IComboBox::addAsFirst(const IString& text) {
-  return static_cast<unsigned long>(Checked(pl::controls::list::Insert(handle(), 0, text.str())));
-}
+unsigned long IComboBox::addAsFirst(const IString& text) { return AddItem(handle(), 0, text); }
 
-unsigned long IComboBox::addAsLast(const IString& text) {
-  return static_cast<unsigned long>(Checked(pl::controls::list::Insert(handle(), LIT_END, text.str())));
-}
+unsigned long IComboBox::addAsLast(const IString& text) { return AddItem(handle(), LIT_END, text); }
 
-unsigned long IComboBox::add(unsigned long index, const IString& text) {
-  return static_cast<unsigned long>(Checked(pl::controls::list::Insert(handle(), IndexOf(index), text.str())));
-}
+unsigned long IComboBox::add(unsigned long index, const IString& text) { return AddItem(handle(), ListIndex(index), text); }
 
 IComboBox& IComboBox::remove(unsigned long index) {
-  Checked(pl::controls::list::Delete(handle(), IndexOf(index)));
+  RemoveItem(handle(), index);
   return *this;
 }
 
@@ -44,14 +29,10 @@ IComboBox& IComboBox::removeAll() {
 
 unsigned long IComboBox::count() const { return static_cast<unsigned long>(pl::controls::list::Count(handle())); }
 
-IString IComboBox::itemText(unsigned long index) const {
-  auto text = pl::controls::list::ItemText(handle(), IndexOf(index));
-  if (!text) ITHROW(IInvalidParameter("The list has no item of that index"));
-  return IString(*text);
-}
+IString IComboBox::itemText(unsigned long index) const { return ItemText(handle(), index); }
 
 IComboBox& IComboBox::select(unsigned long index, bool on) {
-  if (!pl::controls::list::Select(handle(), IndexOf(index), on)) ITHROW(IInvalidParameter("The list has no item of that index"));
+  SelectItem(handle(), index, on);
   return *this;
 }
 

@@ -1,18 +1,9 @@
 #include "platform/controls/ilistbox.h"
 
 #include "platform/controls/controls_api.h"
-#include "platform/diag/iexception.h"
+#include "platform/controls/wrapper_support.h"
 
-namespace {
-
-LONG Checked(LONG result) {
-  if (result == LIT_ERROR) ITHROW(IInvalidParameter("The list has no item of that index"));
-  return result;
-}
-
-LONG IndexOf(unsigned long index) { return index > 0x7FFFFFFFul ? LIT_ERROR : static_cast<LONG>(index); }
-
-}  // namespace
+using namespace pl::controls::wrappers;
 
 IListBox::IListBox(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, unsigned long style) {
   create(id, parent, owner, WC_LISTBOX, "", style, rect);
@@ -20,24 +11,16 @@ IListBox::IListBox(unsigned long id, IWindow* parent, IWindow* owner, const IRec
 
 IListBox::IListBox(unsigned long id, IWindow* parentDialog) : IControl(id, parentDialog, WC_LISTBOX) {}
 
-unsigned long IListBox::addAsFirst(const IString& text) {
-  return static_cast<unsigned long>(Checked(pl::controls::list::Insert(handle(), 0, text.str())));
-}
+unsigned long IListBox::addAsFirst(const IString& text) { return AddItem(handle(), 0, text); }
 
-unsigned long IListBox::addAsLast(const IString& text) {
-  return static_cast<unsigned long>(Checked(pl::controls::list::Insert(handle(), LIT_END, text.str())));
-}
+unsigned long IListBox::addAsLast(const IString& text) { return AddItem(handle(), LIT_END, text); }
 
-unsigned long IListBox::add(unsigned long index, const IString& text) {
-  return static_cast<unsigned long>(Checked(pl::controls::list::Insert(handle(), IndexOf(index), text.str())));
-}
+unsigned long IListBox::add(unsigned long index, const IString& text) { return AddItem(handle(), ListIndex(index), text); }
 
-unsigned long IListBox::addAscending(const IString& text) {
-  return static_cast<unsigned long>(Checked(pl::controls::list::Insert(handle(), LIT_SORTASCENDING, text.str())));
-}
+unsigned long IListBox::addAscending(const IString& text) { return AddItem(handle(), LIT_SORTASCENDING, text); }
 
 IListBox& IListBox::remove(unsigned long index) {
-  Checked(pl::controls::list::Delete(handle(), IndexOf(index)));
+  RemoveItem(handle(), index);
   return *this;
 }
 
@@ -48,20 +31,15 @@ IListBox& IListBox::removeAll() {
 
 unsigned long IListBox::count() const { return static_cast<unsigned long>(pl::controls::list::Count(handle())); }
 
-IString IListBox::itemText(unsigned long index) const {
-  auto text = pl::controls::list::ItemText(handle(), IndexOf(index));
-  if (!text) ITHROW(IInvalidParameter("The list has no item of that index"));
-  return IString(*text);
-}
+IString IListBox::itemText(unsigned long index) const { return ItemText(handle(), index); }
 
 IListBox& IListBox::setItemText(unsigned long index, const IString& text) {
-  if (!pl::controls::list::SetItemText(handle(), IndexOf(index), text.str()))
-    ITHROW(IInvalidParameter("The list has no item of that index"));
+  SetItemText(handle(), index, text);
   return *this;
 }
 
 IListBox& IListBox::select(unsigned long index, bool on) {
-  if (!pl::controls::list::Select(handle(), IndexOf(index), on)) ITHROW(IInvalidParameter("The list has no item of that index"));
+  SelectItem(handle(), index, on);
   return *this;
 }
 
@@ -70,7 +48,7 @@ IListBox& IListBox::deselectAll() {
   return *this;
 }
 
-bool IListBox::isSelected(unsigned long index) const { return pl::controls::list::IsSelected(handle(), IndexOf(index)); }
+bool IListBox::isSelected(unsigned long index) const { return pl::controls::list::IsSelected(handle(), ListIndex(index)); }
 
 long IListBox::selection() const { return pl::controls::list::NextSelected(handle(), LIT_FIRST); }
 
@@ -83,7 +61,7 @@ unsigned long IListBox::numberOfSelections() const {
 }
 
 IListBox& IListBox::setTop(unsigned long index) {
-  pl::controls::list::SetTop(handle(), IndexOf(index));
+  pl::controls::list::SetTop(handle(), ListIndex(index));
   return *this;
 }
 

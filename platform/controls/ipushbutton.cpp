@@ -1,6 +1,7 @@
 #include "platform/controls/ipushbutton.h"
 
 #include "platform/controls/controls_api.h"
+#include "platform/controls/wrapper_support.h"
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/pmdesktop.h"
 #include "platform/win/window_table.h"
@@ -24,13 +25,10 @@ bool HasStyleBits(HWND hwnd, ULONG bits) {
   return w && (w->style & bits) == bits;
 }
 
-// The kind in the low bits of a button style given without one.
-unsigned long WithKind(unsigned long style, ULONG kind) { return (style & ~0xFul) | kind; }
-
 }  // namespace
 
 IPushButton::IPushButton(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, unsigned long style) {
-  create(id, parent, owner, WC_BUTTON, "", WithKind(style, BS_PUSHBUTTON), rect);
+  create(id, parent, owner, WC_BUTTON, "", pl::controls::wrappers::WithKind(style, BS_PUSHBUTTON), rect);
 }
 
 IPushButton::IPushButton(unsigned long id, IWindow* parentDialog) : IControl(id, parentDialog, WC_BUTTON) {}

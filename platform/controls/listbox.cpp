@@ -11,6 +11,7 @@
 #include "platform/controls/controls_internal.h"
 #include "platform/controls/controls_testing.h"
 #include "platform/controls/listmodel.h"
+#include "platform/controls/listrows.h"
 #include "platform/controls/pmcontrols.h"
 #include "platform/controls/scrollbar.h"
 #include "platform/desktop/chrome.h"
@@ -39,9 +40,8 @@ struct ListData : ControlData {
 };
 
 struct Layout {
-  pl::Rect items;
+  ListRows list;
   ScrollBar vertical, horizontal;  // horizontal.rect is empty without LS_HORZSCROLL
-  LONG rows = 1;                   // whole rows in view
 };
 
 ListData* Lookup(HWND hwnd, std::shared_ptr<win::Window>& w) { return pl::controls::Lookup<ListData>(hwnd, w); }
@@ -58,17 +58,18 @@ Layout LayoutOf(const win::Window& w, const ListData& d) {
   pl::Rect inner{kBorder, kBorder, std::max(0, w.rect.cx - 2 * kBorder), std::max(0, w.rect.cy - 2 * kBorder)};
   const bool horizontal = (w.style & LS_HORZSCROLL) != 0;
   const int32_t hbar = horizontal ? kScrollBarSize : 0;
-  l.items = {inner.x, inner.y + hbar, std::max(0, inner.cx - kScrollBarSize), std::max(0, inner.cy - hbar)};
-  l.rows = std::max<LONG>(1, l.items.cy / kLineHeight);
+  l.list.area = {inner.x, inner.y + hbar, std::max(0, inner.cx - kScrollBarSize), std::max(0, inner.cy - hbar)};
+  l.list.top = d.top;
+  l.list.rows = std::max<LONG>(1, l.list.area.cy / kLineHeight);
   l.vertical.rect = {inner.right() - kScrollBarSize, inner.y + hbar, kScrollBarSize, std::max(0, inner.cy - hbar)};
   l.vertical.total = d.model.count();
-  l.vertical.visible = l.rows;
+  l.vertical.visible = l.list.rows;
   l.vertical.position = d.top;
   if (horizontal) {
-    l.horizontal.rect = {inner.x, inner.y, l.items.cx, hbar};
+    l.horizontal.rect = {inner.x, inner.y, l.list.area.cx, hbar};
     l.horizontal.vertical = false;
     l.horizontal.total = WidestItem(d.model);
-    l.horizontal.visible = l.items.cx;
+    l.horizontal.visible = l.list.area.cx;
     l.horizontal.position = d.offset;
   }
   return l;
@@ -76,26 +77,19 @@ Layout LayoutOf(const win::Window& w, const ListData& d) {
 
 void Clamp(const win::Window& w, ListData& d) {
   Layout l = LayoutOf(w, d);
-  d.top = std::clamp<LONG>(d.top, 0, std::max<LONG>(0, d.model.count() - l.rows));
+  d.top = l.list.clamped(d.top, d.model.count());
   d.offset = (w.style & LS_HORZSCROLL) ? std::clamp(d.offset, 0, l.horizontal.maximum()) : 0;
 }
 
 // Scrolls so that the item is in view.
 void Reveal(const win::Window& w, ListData& d, LONG index) {
   if (!d.model.valid(index)) return;
-  Layout l = LayoutOf(w, d);
-  if (index < d.top) d.top = index;
-  else if (index >= d.top + l.rows) d.top = index - l.rows + 1;
+  d.top = LayoutOf(w, d).list.revealing(index, d.model.count());
   Clamp(w, d);
 }
 
-pl::Rect ItemRect(const Layout& l, LONG top, LONG index) {
-  return {l.items.x, l.items.top() - (index - top + 1) * kLineHeight, l.items.cx, kLineHeight};
-}
-
 LONG ItemAt(const Layout& l, const ListData& d, POINTL p) {
-  if (!l.items.contains(p.x, p.y)) return LIT_NONE;
-  LONG index = d.top + (l.items.top() - 1 - p.y) / kLineHeight;
+  LONG index = l.list.rowAt(p);
   return d.model.valid(index) ? index : LIT_NONE;
 }
 
@@ -105,135 +99,107 @@ void SelectionChanged(win::Window& w) {
   RaiseNotice(w, LN_SELECT);
 }
 
-void Paint(HWND hwnd) {
-  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
-  pl::Rect r;
+// What a paint needs, taken under the lock.
+struct View : WindowLook {
   Layout l;
-  std::vector<ListModel::Item> items;
-  LONG top = 0, cursor = -1;
+  std::vector<ListModel::Item> items;  // from the top item
+  LONG cursor = -1;
   int32_t offset = 0;
-  bool enabled = true, focused = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    ListData* d = Lookup(hwnd, w);
-    if (!d) {
-      WinEndPaint(hps);
-      return;
-    }
-    r = {0, 0, w->rect.cx, w->rect.cy};
-    l = LayoutOf(*w, *d);
-    top = d->top;
-    cursor = d->model.cursor;
-    offset = d->offset;
-    LONG last = std::min<LONG>(d->model.count(), top + l.rows + 1);
-    for (LONG i = top; i < last; ++i) items.push_back(d->model.items()[static_cast<size_t>(i)]);
-    enabled = w->enabled;
-    focused = desktop::S().focus == hwnd;
-  }
-  pl::chrome::Fill(hps, r, FieldBackground(hwnd, false));
-  SunkenField(hps, r);
-  const uint32_t fg = ForegroundColor(hwnd, enabled);
-  for (size_t k = 0; k < items.size(); ++k) {
-    LONG index = top + static_cast<LONG>(k);
-    pl::Rect row = Intersect(ItemRect(l, top, index), l.items);
+};
+
+void Draw(HWND hwnd, HPS hps, const View& v) {
+  const ListRows& rows = v.l.list;
+  pl::chrome::Fill(hps, v.r, FieldBackground(hwnd, false));
+  SunkenField(hps, v.r);
+  const uint32_t fg = ForegroundColor(hwnd, v.enabled);
+  for (size_t k = 0; k < v.items.size(); ++k) {
+    LONG index = rows.top + static_cast<LONG>(k);
+    pl::Rect row = Intersect(rows.itemRect(index), rows.area);
     if (row.empty()) continue;
-    if (items[k].selected) pl::chrome::Fill(hps, row, pl::chrome::kHighlight);
-    TextRowClipped(hps, l.items.x + kTextPad - offset, ItemRect(l, top, index).y, items[k].text,
-                   items[k].selected ? pl::chrome::kHighlightText : fg, l.items);
-    if (focused && index == cursor) DottedFrame(hps, row, items[k].selected ? pl::chrome::kHighlightText : pl::chrome::kText);
+    const ListModel::Item& item = v.items[k];
+    if (item.selected) pl::chrome::Fill(hps, row, pl::chrome::kHighlight);
+    TextRowClipped(hps, rows.area.x + kTextPad - v.offset, rows.itemRect(index).y, item.text,
+                   item.selected ? pl::chrome::kHighlightText : fg, rows.area);
+    if (v.focused && index == v.cursor) DottedFrame(hps, row, item.selected ? pl::chrome::kHighlightText : pl::chrome::kText);
   }
-  if (focused && items.empty()) DottedFrame(hps, {l.items.x, l.items.top() - kLineHeight, l.items.cx, kLineHeight}, pl::chrome::kText);
-  l.vertical.paint(hps, enabled, ScrollBar::Part::None);
-  if (!l.horizontal.rect.empty()) {
-    l.horizontal.paint(hps, enabled, ScrollBar::Part::None);
-    pl::chrome::Fill(hps, {l.vertical.rect.x, l.horizontal.rect.y, kScrollBarSize, kScrollBarSize}, pl::chrome::kFace);
-  }
-  WinEndPaint(hps);
+  if (v.focused && v.items.empty()) DottedFrame(hps, {rows.area.x, rows.area.top() - kLineHeight, rows.area.cx, kLineHeight}, pl::chrome::kText);
+  PaintScrollBars(hps, v.l.vertical, v.l.horizontal, v.enabled);
 }
 
-// Under the lock: a scroll-bar press; true when it hit a bar.
+void Paint(HWND hwnd) {
+  PaintControl<ListData>(
+      hwnd,
+      [](win::Window& w, ListData& d) {
+        const Layout l = LayoutOf(w, d);
+        return View{LookOf(w), l, d.model.shown(d.top, l.list.rows), d.model.cursor, d.offset};
+      },
+      [hwnd](HPS hps, const View& v) { Draw(hwnd, hps, v); });
+}
+
+// Under the lock: a scroll-bar press; true when it hit a bar. A line is an item or a
+// character's width, a page the rows in view or the width in view less a character.
 bool ScrollPress(win::Window& w, ListData& d, const Layout& l, POINTL p) {
-  for (const ScrollBar* bar : {&l.vertical, &l.horizontal}) {
-    if (bar->rect.empty() || !bar->rect.contains(p.x, p.y)) continue;
-    const bool vertical = bar == &l.vertical;
-    const int32_t line = vertical ? 1 : kSideStep, page = vertical ? l.rows : std::max(kSideStep, l.items.cx - kSideStep);
-    int32_t& pos = vertical ? d.top : d.offset;
-    switch (bar->hit(p.x, p.y)) {
-      case ScrollBar::Part::LineBack: pos -= line; break;
-      case ScrollBar::Part::LineForward: pos += line; break;
-      case ScrollBar::Part::PageBack: pos -= page; break;
-      case ScrollBar::Part::PageForward: pos += page; break;
-      case ScrollBar::Part::Thumb:
-        d.drag = {true, vertical, bar->along(p.x, p.y) - bar->thumbOffset()};
-        break;
-      case ScrollBar::Part::None: break;
-    }
-    Clamp(w, d);
-    desktop::InvalidateWindow(w, nullptr, false);
-    return true;
-  }
-  return false;
+  const int32_t page = std::max(kSideStep, l.list.area.cx - kSideStep);
+  if (!l.vertical.press(p.x, p.y, 1, l.list.rows, d.top, &d.drag) &&
+      !l.horizontal.press(p.x, p.y, kSideStep, page, d.offset, &d.drag))
+    return false;
+  Clamp(w, d);
+  desktop::InvalidateWindow(w, nullptr, false);
+  return true;
 }
 
 // Under the lock: a thumb being dragged follows the pointer.
 void Track(win::Window& w, ListData& d, POINTL p) {
   Layout l = LayoutOf(w, d);
-  const bool vertical = d.drag.vertical;
-  const ScrollBar& bar = vertical ? l.vertical : l.horizontal;
-  int32_t pos = bar.positionForThumbOffset(bar.along(p.x, p.y) - d.drag.grab);
-  if (vertical) d.top = pos;
-  else d.offset = pos;
+  if (d.drag.vertical) d.top = l.vertical.dragged(p.x, p.y, d.drag);
+  else d.offset = l.horizontal.dragged(p.x, p.y, d.drag);
   Clamp(w, d);
   desktop::InvalidateWindow(w, nullptr, false);
 }
 
+// Under the lock: a press or double click on the list's items or its scroll bars.
+void Press(win::Window& w, ListData& d, ULONG msg, POINTL p, MouseGrab& grab) {
+  grab.focus = true;
+  Layout l = LayoutOf(w, d);
+  if (ScrollPress(w, d, l, p)) {
+    grab.capture = d.drag.active;
+    return;
+  }
+  LONG index = ItemAt(l, d, p);
+  if (index == LIT_NONE) return;
+  bool changed = false;
+  if (msg == WM_BUTTON1DBLCLK) {
+    // The press before it has selected the item already; the second only enters.
+    if (!d.model.selected(index)) d.model.select(index, true, changed);
+    d.model.cursor = index;
+    if (changed) SelectionChanged(w);
+    RaiseNotice(w, LN_ENTER);
+    return;
+  }
+  d.model.select(index, d.model.multiple ? !d.model.selected(index) : true, changed);
+  d.model.cursor = index;
+  desktop::InvalidateWindow(w, nullptr, false);
+  if (changed) SelectionChanged(w);
+}
+
 MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1) {
-  POINTL p = PointOf(mp1);
-  bool capture = false, focus = false, release = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    ListData* d = Lookup(hwnd, w);
-    if (!d) return TRUE;
-    Layout l = LayoutOf(*w, *d);
+  const POINTL p = PointOf(mp1);
+  MouseGrab grab;
+  WithControl<ListData>(hwnd, 0, [&](win::Window& w, ListData& d) {
     switch (msg) {
       case WM_BUTTON1DOWN:
-      case WM_BUTTON1DBLCLK: {
-        focus = true;
-        if (ScrollPress(*w, *d, l, p)) {
-          capture = d->drag.active;
-          break;
-        }
-        LONG index = ItemAt(l, *d, p);
-        if (index == LIT_NONE) break;
-        bool changed = false;
-        if (msg == WM_BUTTON1DBLCLK) {
-          // The press before it has selected the item already; the second only enters.
-          if (!d->model.selected(index)) d->model.select(index, true, changed);
-          d->model.cursor = index;
-          if (changed) SelectionChanged(*w);
-          RaiseNotice(*w, LN_ENTER);
-          break;
-        }
-        d->model.select(index, d->model.multiple ? !d->model.selected(index) : true, changed);
-        d->model.cursor = index;
-        desktop::InvalidateWindow(*w, nullptr, false);
-        if (changed) SelectionChanged(*w);
-        break;
-      }
+      case WM_BUTTON1DBLCLK: Press(w, d, msg, p, grab); break;
       case WM_MOUSEMOVE:
-        if (d->drag.active) Track(*w, *d, p);
+        if (d.drag.active) Track(w, d, p);
         break;
       case WM_BUTTON1UP:
-        release = d->drag.active;
-        d->drag = {};
+        grab.release = d.drag.active;
+        d.drag = {};
         break;
     }
-  }
-  if (focus && WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
-  if (capture) WinSetCapture(HWND_DESKTOP, hwnd);
-  if (release && WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
+    return 0;
+  });
+  grab.apply(hwnd);
   return TRUE;
 }
 
@@ -247,14 +213,14 @@ MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     std::shared_ptr<win::Window> w;
     ListData* d = Lookup(hwnd, w);
     if (!d) return TRUE;
-    Layout l = LayoutOf(*w, *d);
+    const LONG rows = LayoutOf(*w, *d).list.rows;
     ListModel& m = d->model;
     LONG to = m.cursor;
     switch (k.vk) {
       case IKeyboardEvent::up: to = m.cursor - 1; break;
       case IKeyboardEvent::down: to = m.cursor + 1; break;
-      case IKeyboardEvent::pageUp: to = m.cursor - l.rows; break;
-      case IKeyboardEvent::pageDown: to = m.cursor + l.rows; break;
+      case IKeyboardEvent::pageUp: to = m.cursor - rows; break;
+      case IKeyboardEvent::pageDown: to = m.cursor + rows; break;
       case IKeyboardEvent::home: to = 0; break;
       case IKeyboardEvent::end: to = m.count() - 1; break;
       case IKeyboardEvent::left:
@@ -297,39 +263,35 @@ MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 
 // LM_ messages: the model's, plus the top index.
 MRESULT ListMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  ListData* d = Lookup(hwnd, w);
-  if (!d) return 0;
-  if (msg == LM_SETTOPINDEX) {
-    d->top = static_cast<SHORT>(SHORT1FROMMP(mp1));
-    Clamp(*w, *d);
-    desktop::InvalidateWindow(*w, nullptr, false);
-    return TRUE;
-  }
-  if (msg == LM_QUERYTOPINDEX) return static_cast<MRESULT>(d->top);
-  MRESULT result = 0;
-  bool selection = false, content = false;
-  d->model.handle(msg, mp1, mp2, result, selection, content);
-  if (content) {
-    Clamp(*w, *d);
-    desktop::InvalidateWindow(*w, nullptr, false);
-  }
-  if (selection) SelectionChanged(*w);
-  return result;
+  return WithControl<ListData>(hwnd, MRESULT(0), [&](win::Window& w, ListData& d) -> MRESULT {
+    if (msg == LM_SETTOPINDEX) {
+      d.top = static_cast<SHORT>(SHORT1FROMMP(mp1));
+      Clamp(w, d);
+      desktop::InvalidateWindow(w, nullptr, false);
+      return TRUE;
+    }
+    if (msg == LM_QUERYTOPINDEX) return static_cast<MRESULT>(d.top);
+    MRESULT result = 0;
+    bool selection = false, content = false;
+    d.model.handle(msg, mp1, mp2, result, selection, content);
+    if (content) {
+      Clamp(w, d);
+      desktop::InvalidateWindow(w, nullptr, false);
+    }
+    if (selection) SelectionChanged(w);
+    return result;
+  });
 }
 
 MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE: {
-      desktop::Locked lock;
-      if (auto w = win::Find(hwnd)) {
+    case WM_CREATE:
+      AttachData(hwnd, [](win::Window& w) {
         auto d = std::make_unique<ListData>();
-        d->model.multiple = (w->style & LS_MULTIPLESEL) != 0;
-        w->extension = std::move(d);
-      }
+        d->model.multiple = (w.style & LS_MULTIPLESEL) != 0;
+        return d;
+      });
       return 0;
-    }
     case WM_PAINT:
       Paint(hwnd);
       return 0;
@@ -342,18 +304,11 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CHAR:
       return KeyInput(hwnd, mp1, mp2);
-    case WM_SIZE: {
-      desktop::Locked lock;
-      std::shared_ptr<win::Window> w;
-      if (ListData* d = Lookup(hwnd, w)) Clamp(*w, *d);
-      return 0;
-    }
-    case WM_SETFOCUS:
-    case WM_ENABLE:
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_CONTROL:
-      return PassNoticeToOwner(hwnd, mp1, mp2);
+    case WM_SIZE:
+      return WithControl<ListData>(hwnd, 0, [](win::Window& w, ListData& d) {
+        Clamp(w, d);
+        return 0;
+      });
     case LM_QUERYITEMCOUNT:
     case LM_INSERTITEM:
     case LM_SETTOPINDEX:
@@ -367,7 +322,7 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_DELETEALL:
       return ListMessage(hwnd, msg, mp1, mp2);
   }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return DefControlProc(hwnd, msg, mp1, mp2);
 }
 
 // The model of a list box or a combo box, and what to do after a change of it.
@@ -394,97 +349,97 @@ void AfterChange(Target& t, bool selection, bool content) {
   else ComboSelectionChanged(*t.w);
 }
 
+// Takes the lock and runs f(target) for a list box or a combo box; `fallback` for any other
+// window.
+template <class R, class F>
+R WithTarget(HWND hwnd, R fallback, F&& f) {
+  desktop::Locked lock;
+  Target t = TargetOf(hwnd);
+  if (!t.model) return fallback;
+  return f(t);
+}
+
 }  // namespace
 
 namespace list {
 
 LONG Insert(HWND hwnd, LONG index, const std::string& text) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model) return LIT_ERROR;
-  LONG at = t.model->insert(index, text);
-  if (at != LIT_ERROR) AfterChange(t, false, true);
-  return at;
+  return WithTarget(hwnd, LONG(LIT_ERROR), [&](Target& t) {
+    LONG at = t.model->insert(index, text);
+    if (at != LIT_ERROR) AfterChange(t, false, true);
+    return at;
+  });
 }
 
 LONG Delete(HWND hwnd, LONG index) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model) return LIT_ERROR;
-  bool wasSelected = t.model->selected(index);
-  LONG left = t.model->erase(index);
-  if (left != LIT_ERROR) AfterChange(t, wasSelected, true);
-  return left;
+  return WithTarget(hwnd, LONG(LIT_ERROR), [index](Target& t) {
+    bool wasSelected = t.model->selected(index);
+    LONG left = t.model->erase(index);
+    if (left != LIT_ERROR) AfterChange(t, wasSelected, true);
+    return left;
+  });
 }
 
 bool DeleteAll(HWND hwnd) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model) return false;
-  bool selection = t.model->nextSelected(LIT_FIRST) != LIT_NONE;
-  t.model->clear();
-  if (t.list) t.list->top = t.list->offset = 0;
-  AfterChange(t, selection, true);
-  return true;
+  return WithTarget(hwnd, false, [](Target& t) {
+    bool selection = t.model->nextSelected(LIT_FIRST) != LIT_NONE;
+    t.model->clear();
+    if (t.list) t.list->top = t.list->offset = 0;
+    AfterChange(t, selection, true);
+    return true;
+  });
 }
 
 LONG Count(HWND hwnd) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  return t.model ? t.model->count() : 0;
+  return WithTarget(hwnd, LONG(0), [](Target& t) { return t.model->count(); });
 }
 
 bool SetItemText(HWND hwnd, LONG index, const std::string& text) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model || !t.model->setText(index, text)) return false;
-  AfterChange(t, false, true);
-  return true;
+  return WithTarget(hwnd, false, [&](Target& t) {
+    if (!t.model->setText(index, text)) return false;
+    AfterChange(t, false, true);
+    return true;
+  });
 }
 
 std::optional<std::string> ItemText(HWND hwnd, LONG index) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model || !t.model->valid(index)) return std::nullopt;
-  return t.model->text(index);
+  std::optional<std::string> text;
+  WithTarget(hwnd, 0, [&](Target& t) {
+    if (t.model->valid(index)) text = t.model->text(index);
+    return 0;
+  });
+  return text;
 }
 
 bool Select(HWND hwnd, LONG index, bool on) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  bool changed = false;
-  if (!t.model || !t.model->select(index, on, changed)) return false;
-  if (on && t.list) Reveal(*t.w, *t.list, index);
-  AfterChange(t, changed, false);
-  return true;
+  return WithTarget(hwnd, false, [=](Target& t) {
+    bool changed = false;
+    if (!t.model->select(index, on, changed)) return false;
+    if (on && t.list) Reveal(*t.w, *t.list, index);
+    AfterChange(t, changed, false);
+    return true;
+  });
 }
 
 LONG NextSelected(HWND hwnd, LONG after) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  return t.model ? t.model->nextSelected(after) : LIT_NONE;
+  return WithTarget(hwnd, LONG(LIT_NONE), [after](Target& t) { return t.model->nextSelected(after); });
 }
 
 bool IsSelected(HWND hwnd, LONG index) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  return t.model && t.model->selected(index);
+  return WithTarget(hwnd, false, [index](Target& t) { return t.model->selected(index); });
 }
 
 bool SetTop(HWND hwnd, LONG index) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.list) return false;
-  t.list->top = index;
-  Clamp(*t.w, *t.list);
-  desktop::InvalidateWindow(*t.w, nullptr, false);
-  return true;
+  return WithControl<ListData>(hwnd, false, [index](win::Window& w, ListData& d) {
+    d.top = index;
+    Clamp(w, d);
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 LONG Top(HWND hwnd) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  return t.list ? t.list->top : 0;
+  return WithControl<ListData>(hwnd, LONG(0), [](win::Window&, ListData& d) { return d.top; });
 }
 
 }  // namespace list
@@ -503,43 +458,39 @@ ListState StateOf(const ListModel& m) {
 }
 
 std::optional<ListState> QueryList(HWND hwnd) {
-  desktop::Locked lock;
-  Target t = TargetOf(hwnd);
-  if (!t.model) return std::nullopt;
-  ListState s = StateOf(*t.model);
-  if (t.list) {
-    Layout l = LayoutOf(*t.w, *t.list);
-    s.top = t.list->top;
-    s.visibleRows = l.rows;
-    s.horizontalOffset = t.list->offset;
-  }
-  return s;
+  std::optional<ListState> state;
+  WithTarget(hwnd, 0, [&](Target& t) {
+    ListState& s = state.emplace(StateOf(*t.model));
+    if (t.list) {
+      s.top = t.list->top;
+      s.visibleRows = LayoutOf(*t.w, *t.list).list.rows;
+      s.horizontalOffset = t.list->offset;
+    }
+    return 0;
+  });
+  return state;
 }
 
 bool ListItemRect(HWND hwnd, LONG index, pl::Rect& out) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  ListData* d = Lookup(hwnd, w);
-  if (!d || !d->model.valid(index) || index < d->top) return false;
-  Layout l = LayoutOf(*w, *d);
-  if (index >= d->top + l.rows) return false;
-  out = ItemRect(l, d->top, index);
-  return true;
+  return WithControl<ListData>(hwnd, false, [&](win::Window& w, ListData& d) {
+    const ListRows rows = LayoutOf(w, d).list;
+    if (!d.model.valid(index) || index < rows.top || index >= rows.top + rows.rows) return false;
+    out = rows.itemRect(index);
+    return true;
+  });
 }
 
 bool ListScrollArrowRect(HWND hwnd, ScrollArrow arrow, pl::Rect& out) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  ListData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  Layout l = LayoutOf(*w, *d);
-  switch (arrow) {
-    case ScrollArrow::Up: out = l.vertical.backArrow(); return true;
-    case ScrollArrow::Down: out = l.vertical.forwardArrow(); return true;
-    case ScrollArrow::Left: out = l.horizontal.backArrow(); return !l.horizontal.rect.empty();
-    case ScrollArrow::Right: out = l.horizontal.forwardArrow(); return !l.horizontal.rect.empty();
-  }
-  return false;
+  return WithControl<ListData>(hwnd, false, [&](win::Window& w, ListData& d) {
+    Layout l = LayoutOf(w, d);
+    switch (arrow) {
+      case ScrollArrow::Up: out = l.vertical.backArrow(); return true;
+      case ScrollArrow::Down: out = l.vertical.forwardArrow(); return true;
+      case ScrollArrow::Left: out = l.horizontal.backArrow(); return !l.horizontal.rect.empty();
+      case ScrollArrow::Right: out = l.horizontal.forwardArrow(); return !l.horizontal.rect.empty();
+    }
+    return false;
+  });
 }
 
 }  // namespace testing

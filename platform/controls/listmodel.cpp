@@ -1,9 +1,9 @@
 #include "platform/controls/listmodel.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
+#include "platform/controls/controls_internal.h"
 #include "platform/controls/pmcontrols.h"
 
 namespace pl::controls {
@@ -23,6 +23,12 @@ LONG ListModel::insert(LONG index, std::string text) {
   items_.insert(items_.begin() + at, Item{std::move(text), false});
   if (cursor >= at) ++cursor;
   return at;
+}
+
+std::vector<ListModel::Item> ListModel::shown(LONG top, LONG rows) const {
+  std::vector<Item> out;
+  for (LONG i = std::max<LONG>(top, 0); i < std::min<LONG>(count(), top + rows + 1); ++i) out.push_back(items_[static_cast<size_t>(i)]);
+  return out;
 }
 
 LONG ListModel::erase(LONG index) {
@@ -105,14 +111,7 @@ bool ListModel::handle(ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result, bool&
       return true;
     case LM_QUERYITEMTEXT: {
       // mp1: index and buffer size; the text is cut to size - 1 and terminated.
-      char* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
-      LONG size = SHORT2FROMMP(mp1);
-      result = 0;
-      if (!valid(index1) || !buffer || size <= 0) return true;
-      size_t n = std::min(text(index1).size(), static_cast<size_t>(size - 1));
-      std::memcpy(buffer, text(index1).data(), n);
-      buffer[n] = 0;
-      result = n;
+      result = valid(index1) ? CopyToBuffer(text(index1), static_cast<char*>(PVOIDFROMMP(mp2)), SHORT2FROMMP(mp1)) : 0;
       return true;
     }
     case LM_SETITEMTEXT: {

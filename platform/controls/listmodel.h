@@ -24,6 +24,8 @@ class ListModel {
   const std::vector<Item>& items() const { return items_; }
   const std::string& text(LONG index) const { return items_[static_cast<size_t>(index)].text; }
   bool selected(LONG index) const { return valid(index) && items_[static_cast<size_t>(index)].selected; }
+  // The items from `top` that a view of `rows` rows shows, and one more for a part row below.
+  std::vector<Item> shown(LONG top, LONG rows) const;
 
   // Index 0..count, LIT_END, LIT_SORTASCENDING or LIT_SORTDESCENDING; the index it took, or
   // LIT_ERROR for any other index.

@@ -33,9 +33,8 @@ struct Line {
   size_t start, end;  // bytes [start, end) of the text; a line ended by LF stops before it
 };
 
-struct MleData : ControlData {
+struct MleData : ControlData, TextSelection {
   size_t limit = kMleDefaultLimit;
-  size_t caret = 0, anchor = 0;
   LONG topLine = 0;
   int32_t offset = 0;   // pels scrolled to the left (no word wrap)
   int32_t goalX = -1;   // the column kept by Up and Down
@@ -47,12 +46,7 @@ struct MleData : ControlData {
   std::string laidOut;
   int32_t laidWidth = -1;
   bool laidWrap = false;
-
-  size_t selFirst() const { return std::min(anchor, caret); }
-  size_t selEnd() const { return std::max(anchor, caret); }
 };
-
-MleData* Lookup(HWND hwnd, std::shared_ptr<win::Window>& w) { return pl::controls::Lookup<MleData>(hwnd, w); }
 
 int32_t Advance(const CharWidths& widths, unsigned char c) {
   if (c == '\r') return 0;
@@ -289,52 +283,37 @@ bool ApplyKey(win::Window& w, MleData& d, const Key& k) {
 
 MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   Key k = KeyOf(mp1, mp2);
-  bool ignoreTab = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    MleData* d = Lookup(hwnd, w);
-    if (!d) return FALSE;
-    ignoreTab = d->ignoreTab;
-  }
+  const int ignoreTab = WithControl<MleData>(hwnd, -1, [](win::Window&, MleData& d) { return d.ignoreTab ? 1 : 0; });
+  if (ignoreTab < 0) return FALSE;
   if (k.isVirtual && k.vk == IKeyboardEvent::backTab && HandleTabKey(hwnd, mp1, mp2)) return TRUE;
   if (k.isVirtual && k.vk == IKeyboardEvent::tab && (ignoreTab || k.shift) && HandleTabKey(hwnd, mp1, mp2)) return TRUE;
-  bool mine = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    MleData* d = Lookup(hwnd, w);
-    if (!d) return FALSE;
-    mine = ApplyKey(*w, *d, k);
-  }
+  const int mine = WithControl<MleData>(hwnd, -1, [&](win::Window& w, MleData& d) { return ApplyKey(w, d, k) ? 1 : 0; });
+  if (mine < 0) return FALSE;
   // Esc, F-keys and the like go to the owner (a dialog's cancel rule).
   return mine ? TRUE : WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
 }
 
-// Under the lock: a scroll-bar press; true when it hit a bar.
-bool ScrollPress(win::Window& w, MleData& d, const Layout& f, POINTL p) {
+// Under the lock: the scroll bars with the view's extent and position (lines down, pels across).
+void PlaceBars(const win::Window& w, MleData& d, Layout& f) {
   const auto& lines = LinesOf(w, d);
-  for (bool vertical : {true, false}) {
-    ScrollBar bar = vertical ? f.vertical : f.horizontal;
-    if (bar.rect.empty() || !bar.rect.contains(p.x, p.y)) continue;
-    bar.total = vertical ? static_cast<int32_t>(lines.size()) : WidestLine(w.text, lines);
-    bar.visible = vertical ? f.rows : f.text.cx;
-    bar.position = vertical ? d.topLine : d.offset;
-    const int32_t line = vertical ? 1 : kSideStep, page = vertical ? std::max<LONG>(1, f.rows - 1) : f.text.cx * 3 / 4;
-    int32_t& pos = vertical ? d.topLine : d.offset;
-    switch (bar.hit(p.x, p.y)) {
-      case ScrollBar::Part::LineBack: pos -= line; break;
-      case ScrollBar::Part::LineForward: pos += line; break;
-      case ScrollBar::Part::PageBack: pos -= page; break;
-      case ScrollBar::Part::PageForward: pos += page; break;
-      case ScrollBar::Part::Thumb: d.drag = {true, vertical, bar.along(p.x, p.y) - bar.thumbOffset()}; break;
-      case ScrollBar::Part::None: break;
-    }
-    Clamp(w, d);
-    desktop::InvalidateWindow(w, nullptr, false);
-    return true;
-  }
-  return false;
+  f.vertical.total = static_cast<int32_t>(lines.size());
+  f.vertical.visible = f.rows;
+  f.vertical.position = d.topLine;
+  f.horizontal.total = f.horizontal.rect.empty() ? 0 : WidestLine(w.text, lines);
+  f.horizontal.visible = f.text.cx;
+  f.horizontal.position = d.offset;
+}
+
+// Under the lock: a scroll-bar press; true when it hit a bar. A line is a line of text or a
+// character's width; a page keeps one line of the last in view, or moves 3/4 of the width.
+bool ScrollPress(win::Window& w, MleData& d, Layout f, POINTL p) {
+  PlaceBars(w, d, f);
+  if (!f.vertical.press(p.x, p.y, 1, std::max<LONG>(1, f.rows - 1), d.topLine, &d.drag) &&
+      !f.horizontal.press(p.x, p.y, kSideStep, f.text.cx * 3 / 4, d.offset, &d.drag))
+    return false;
+  Clamp(w, d);
+  desktop::InvalidateWindow(w, nullptr, false);
+  return true;
 }
 
 size_t PosAtPoint(const win::Window& w, MleData& d, POINTL p) {
@@ -345,87 +324,71 @@ size_t PosAtPoint(const win::Window& w, MleData& d, POINTL p) {
   return PosAtX(w.text, lines[static_cast<size_t>(line)], p.x - f.text.x + d.offset);
 }
 
+// Under the lock: a thumb being dragged follows the pointer.
+void Track(win::Window& w, MleData& d, POINTL p) {
+  Layout f = FrameOf(w);
+  PlaceBars(w, d, f);
+  if (d.drag.vertical) d.topLine = f.vertical.dragged(p.x, p.y, d.drag);
+  else d.offset = f.horizontal.dragged(p.x, p.y, d.drag);
+  Clamp(w, d);
+  desktop::InvalidateWindow(w, nullptr, false);
+}
+
 MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  POINTL p = PointOf(mp1);
-  bool capture = false, release = false, focus = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    MleData* d = Lookup(hwnd, w);
-    if (!d) return TRUE;
-    Layout f = FrameOf(*w);
+  const POINTL p = PointOf(mp1);
+  MouseGrab grab;
+  WithControl<MleData>(hwnd, 0, [&](win::Window& w, MleData& d) {
     switch (msg) {
       case WM_BUTTON1DOWN:
       case WM_BUTTON1DBLCLK:
-        focus = true;
-        capture = true;
-        if (ScrollPress(*w, *d, f, p)) break;
-        MoveTo(*w, *d, PosAtPoint(*w, *d, p), (SHORT2FROMMP(mp2) & KC_SHIFT) != 0);
-        d->selecting = true;
+        grab.focus = grab.capture = true;
+        if (ScrollPress(w, d, FrameOf(w), p)) break;
+        MoveTo(w, d, PosAtPoint(w, d, p), (SHORT2FROMMP(mp2) & KC_SHIFT) != 0);
+        d.selecting = true;
         break;
       case WM_MOUSEMOVE:
-        if (d->drag.active) {
-          const auto& lines = LinesOf(*w, *d);
-          ScrollBar bar = d->drag.vertical ? f.vertical : f.horizontal;
-          bar.total = d->drag.vertical ? static_cast<int32_t>(lines.size()) : WidestLine(w->text, lines);
-          bar.visible = d->drag.vertical ? f.rows : f.text.cx;
-          int32_t pos = bar.positionForThumbOffset(bar.along(p.x, p.y) - d->drag.grab);
-          (d->drag.vertical ? d->topLine : d->offset) = pos;
-          Clamp(*w, *d);
-          desktop::InvalidateWindow(*w, nullptr, false);
-        } else if (d->selecting) {
-          MoveTo(*w, *d, PosAtPoint(*w, *d, p), true);
-        }
+        if (d.drag.active) Track(w, d, p);
+        else if (d.selecting) MoveTo(w, d, PosAtPoint(w, d, p), true);
         break;
       case WM_BUTTON1UP:
-        release = true;
-        d->selecting = false;
-        d->drag = {};
+        grab.release = true;
+        d.selecting = false;
+        d.drag = {};
         break;
     }
-  }
-  if (focus && WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
-  if (capture) WinSetCapture(HWND_DESKTOP, hwnd);
-  if (release && WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
+    return 0;
+  });
+  grab.apply(hwnd);
   return TRUE;
 }
 
 // What a paint needs, taken under the lock.
-struct View {
-  pl::Rect r;
+struct View : WindowLook {
   Layout f;
   std::string text;
   std::vector<Line> visible;  // from the top line, one more than fits
-  LONG top = 0, caretLine = -1, lineCount = 0;
+  LONG top = 0, caretLine = -1;
   size_t caret = 0, selFirst = 0, selEnd = 0;
-  int32_t offset = 0, widest = 0;
-  bool enabled = true, focused = false, readOnly = false, border = false;
+  int32_t offset = 0;
+  bool readOnly = false;
 };
 
-bool Snapshot(HWND hwnd, View& v) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  MleData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  v.r = {0, 0, w->rect.cx, w->rect.cy};
-  v.f = FrameOf(*w);
-  const auto& lines = LinesOf(*w, *d);
-  v.top = d->topLine;
+View Snapshot(const win::Window& w, MleData& d) {
+  View v{LookOf(w)};
+  v.f = FrameOf(w);
+  PlaceBars(w, d, v.f);
+  const auto& lines = LinesOf(w, d);
+  v.top = d.topLine;
   for (LONG i = v.top; i < static_cast<LONG>(lines.size()) && i <= v.top + v.f.rows; ++i) v.visible.push_back(lines[static_cast<size_t>(i)]);
-  v.lineCount = static_cast<LONG>(lines.size());
-  v.text = w->text;
-  v.caret = d->caret;
+  v.text = w.text;
+  v.caret = d.caret;
   v.caretLine = LineOf(lines, v.caret);
-  v.focused = desktop::S().focus == hwnd;
   // The selection shows only with the focus.
-  v.selFirst = v.focused ? d->selFirst() : v.caret;
-  v.selEnd = v.focused ? d->selEnd() : v.caret;
-  v.offset = d->offset;
-  v.widest = v.f.horizontal.rect.empty() ? 0 : WidestLine(v.text, lines);
-  v.enabled = w->enabled;
-  v.readOnly = d->readOnly;
-  v.border = (w->style & MLS_BORDER) != 0;
-  return true;
+  v.selFirst = v.focused ? d.selFirst() : v.caret;
+  v.selEnd = v.focused ? d.selEnd() : v.caret;
+  v.offset = d.offset;
+  v.readOnly = d.readOnly;
+  return v;
 }
 
 void PaintLines(HPS hps, const View& v, uint32_t fg) {
@@ -456,47 +419,26 @@ void PaintLines(HPS hps, const View& v, uint32_t fg) {
   }
 }
 
-void PaintBars(HPS hps, const View& v) {
-  if (!v.f.vertical.rect.empty()) {
-    ScrollBar bar = v.f.vertical;
-    bar.total = v.lineCount;
-    bar.visible = v.f.rows;
-    bar.position = v.top;
-    bar.paint(hps, v.enabled, ScrollBar::Part::None);
-  }
-  if (!v.f.horizontal.rect.empty()) {
-    ScrollBar bar = v.f.horizontal;
-    bar.total = v.widest;
-    bar.visible = v.f.text.cx;
-    bar.position = v.offset;
-    bar.paint(hps, v.enabled, ScrollBar::Part::None);
-    if (!v.f.vertical.rect.empty())
-      pl::chrome::Fill(hps, {v.f.vertical.rect.x, v.f.horizontal.rect.y, kScrollBarSize, kScrollBarSize}, pl::chrome::kFace);
-  }
-}
-
 void Paint(HWND hwnd) {
-  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
-  View v;
-  if (Snapshot(hwnd, v)) {
-    pl::chrome::Fill(hps, v.r, FieldBackground(hwnd, false));
-    if (v.border) SunkenField(hps, v.r);
-    PaintLines(hps, v, ForegroundColor(hwnd, v.enabled));
-    PaintBars(hps, v);
-  }
-  WinEndPaint(hps);
+  PaintControl<MleData>(
+      hwnd, [](win::Window& w, MleData& d) { return Snapshot(w, d); },
+      [hwnd](HPS hps, const View& v) {
+        pl::chrome::Fill(hps, v.r, FieldBackground(hwnd, false));
+        if (v.style & MLS_BORDER) SunkenField(hps, v.r);
+        PaintLines(hps, v, ForegroundColor(hwnd, v.enabled));
+        PaintScrollBars(hps, v.f.vertical, v.f.horizontal, v.enabled);
+      });
 }
 
 void Create(HWND hwnd) {
-  desktop::Locked lock;
-  auto w = win::Find(hwnd);
-  if (!w) return;
-  auto d = std::make_unique<MleData>();
-  d->readOnly = (w->style & MLS_READONLY) != 0;
-  d->wrap = (w->style & MLS_WORDWRAP) != 0;
-  d->ignoreTab = (w->style & MLS_IGNORETAB) != 0;
-  if (w->text.size() > d->limit) w->text.resize(d->limit);
-  w->extension = std::move(d);
+  AttachData(hwnd, [](win::Window& w) {
+    auto d = std::make_unique<MleData>();
+    d->readOnly = (w.style & MLS_READONLY) != 0;
+    d->wrap = (w.style & MLS_WORDWRAP) != 0;
+    d->ignoreTab = (w.style & MLS_IGNORETAB) != 0;
+    if (w.text.size() > d->limit) w.text.resize(d->limit);
+    return d;
+  });
 }
 
 MRESULT QuerySel(MleData& d, ULONG how) {
@@ -528,30 +470,28 @@ MRESULT MleMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mle::Append(hwnd, std::string(text, ULONGFROMMP(mp2))) ? TRUE : FALSE;
     }
   }
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  MleData* d = Lookup(hwnd, w);
-  if (!d) return 0;
-  switch (msg) {
-    case MLM_QUERYLINECOUNT: return LinesOf(*w, *d).size();
-    case MLM_SETSEL:
-      d->anchor = std::min<size_t>(ULONGFROMMP(mp1), w->text.size());
-      d->caret = std::min<size_t>(ULONGFROMMP(mp2), w->text.size());
-      Reveal(*w, *d);
-      desktop::InvalidateWindow(*w, nullptr, false);
-      return TRUE;
-    case MLM_QUERYSEL: return QuerySel(*d, ULONGFROMMP(mp1));
-    case MLM_INSERT: {
-      const char* text = static_cast<const char*>(PVOIDFROMMP(mp1));
-      if (!text || d->readOnly) return FALSE;
-      return Edit(*w, *d, d->selFirst(), d->selEnd(), text) ? TRUE : FALSE;
+  return WithControl<MleData>(hwnd, MRESULT(0), [&](win::Window& w, MleData& d) -> MRESULT {
+    switch (msg) {
+      case MLM_QUERYLINECOUNT: return LinesOf(w, d).size();
+      case MLM_SETSEL:
+        d.anchor = std::min<size_t>(ULONGFROMMP(mp1), w.text.size());
+        d.caret = std::min<size_t>(ULONGFROMMP(mp2), w.text.size());
+        Reveal(w, d);
+        desktop::InvalidateWindow(w, nullptr, false);
+        return TRUE;
+      case MLM_QUERYSEL: return QuerySel(d, ULONGFROMMP(mp1));
+      case MLM_INSERT: {
+        const char* text = static_cast<const char*>(PVOIDFROMMP(mp1));
+        if (!text || d.readOnly) return FALSE;
+        return Edit(w, d, d.selFirst(), d.selEnd(), text) ? TRUE : FALSE;
+      }
+      case MLM_DELETE: {
+        size_t from = ULONGFROMMP(mp1);
+        return Edit(w, d, from, from + ULONGFROMMP(mp2), "") ? TRUE : FALSE;
+      }
     }
-    case MLM_DELETE: {
-      size_t from = ULONGFROMMP(mp1);
-      return Edit(*w, *d, from, from + ULONGFROMMP(mp2), "") ? TRUE : FALSE;
-    }
-  }
-  return 0;
+    return 0;
+  });
 }
 
 MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -572,21 +512,14 @@ MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (WinQueryCapture(HWND_DESKTOP) == hwnd) return Mouse(hwnd, msg, mp1, mp2);
       WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE));
       return TRUE;
-    case WM_SIZE: {
-      desktop::Locked lock;
-      std::shared_ptr<win::Window> w;
-      if (MleData* d = Lookup(hwnd, w)) Clamp(*w, *d);
-      return 0;
-    }
-    case WM_SETFOCUS:
-    case WM_ENABLE:
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_CONTROL:
-      return PassNoticeToOwner(hwnd, mp1, mp2);
+    case WM_SIZE:
+      return WithControl<MleData>(hwnd, 0, [](win::Window& w, MleData& d) {
+        Clamp(w, d);
+        return 0;
+      });
   }
   if (msg >= MLM_SETTEXTLIMIT && msg <= MLM_APPEND) return MleMessage(hwnd, msg, mp1, mp2);
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return DefControlProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
@@ -594,49 +527,41 @@ MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 namespace mle {
 
 bool SetText(HWND hwnd, const std::string& text) {
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    MleData* d = Lookup(hwnd, w);
-    if (!d) return false;
-    Edit(*w, *d, 0, w->text.size(), text);
-    d->caret = d->anchor = 0;
-    d->topLine = 0;
-    d->offset = 0;
-    Clamp(*w, *d);
-  }
+  if (!WithControl<MleData>(hwnd, false, [&](win::Window& w, MleData& d) {
+        Edit(w, d, 0, w.text.size(), text);
+        d.caret = d.anchor = 0;
+        d.topLine = 0;
+        d.offset = 0;
+        Clamp(w, d);
+        return true;
+      }))
+    return false;
   RepaintIfOwner(hwnd);
   return true;
 }
 
 std::string Text(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  return Lookup(hwnd, w) ? w->text : std::string();
+  return WithControl<MleData>(hwnd, std::string(), [](win::Window& w, MleData&) { return w.text; });
 }
 
 size_t Length(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  return Lookup(hwnd, w) ? w->text.size() : 0;
+  return WithControl<MleData>(hwnd, size_t(0), [](win::Window& w, MleData&) { return w.text.size(); });
 }
 
 bool Append(HWND hwnd, const std::string& text) {
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    MleData* d = Lookup(hwnd, w);
-    if (!d) return false;
-    size_t caret = d->caret, anchor = d->anchor;
-    bool atEnd = caret == w->text.size() && anchor == caret;
-    size_t end = w->text.size();
-    Edit(*w, *d, end, end, text);
-    if (!atEnd) {
-      // An append leaves the caret and selection where they were.
-      d->caret = caret;
-      d->anchor = anchor;
-    }
-  }
+  if (!WithControl<MleData>(hwnd, false, [&](win::Window& w, MleData& d) {
+        size_t caret = d.caret, anchor = d.anchor;
+        bool atEnd = caret == w.text.size() && anchor == caret;
+        size_t end = w.text.size();
+        Edit(w, d, end, end, text);
+        if (!atEnd) {
+          // An append leaves the caret and selection where they were.
+          d.caret = caret;
+          d.anchor = anchor;
+        }
+        return true;
+      }))
+    return false;
   RepaintIfOwner(hwnd);
   return true;
 }
@@ -644,110 +569,84 @@ bool Append(HWND hwnd, const std::string& text) {
 bool RemoveAll(HWND hwnd) { return SetText(hwnd, ""); }
 
 bool SetLimit(HWND hwnd, size_t limit) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  MleData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  d->limit = limit;
-  if (w->text.size() > limit) Edit(*w, *d, limit, w->text.size(), "");
-  return true;
+  return WithControl<MleData>(hwnd, false, [limit](win::Window& w, MleData& d) {
+    d.limit = limit;
+    if (w.text.size() > limit) Edit(w, d, limit, w.text.size(), "");
+    return true;
+  });
 }
 
 size_t Limit(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  MleData* d = Lookup(hwnd, w);
-  return d ? d->limit : 0;
+  return WithControl<MleData>(hwnd, size_t(0), [](win::Window&, MleData& d) { return d.limit; });
 }
 
 bool SetReadOnly(HWND hwnd, bool on) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  MleData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  d->readOnly = on;
-  if (on) w->style |= MLS_READONLY;
-  else w->style &= ~MLS_READONLY;
-  desktop::InvalidateWindow(*w, nullptr, false);
-  return true;
+  return WithControl<MleData>(hwnd, false, [on](win::Window& w, MleData& d) {
+    d.readOnly = on;
+    if (on) w.style |= MLS_READONLY;
+    else w.style &= ~MLS_READONLY;
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 bool IsReadOnly(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  MleData* d = Lookup(hwnd, w);
-  return d && d->readOnly;
+  return WithControl<MleData>(hwnd, false, [](win::Window&, MleData& d) { return d.readOnly; });
 }
 
 bool SetWordWrap(HWND hwnd, bool on) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  MleData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  d->wrap = on;
-  if (on) w->style |= MLS_WORDWRAP;
-  else w->style &= ~MLS_WORDWRAP;
-  Reveal(*w, *d);
-  desktop::InvalidateWindow(*w, nullptr, false);
-  return true;
+  return WithControl<MleData>(hwnd, false, [on](win::Window& w, MleData& d) {
+    d.wrap = on;
+    if (on) w.style |= MLS_WORDWRAP;
+    else w.style &= ~MLS_WORDWRAP;
+    Reveal(w, d);
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 bool IsWordWrap(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  MleData* d = Lookup(hwnd, w);
-  return d && d->wrap;
+  return WithControl<MleData>(hwnd, false, [](win::Window&, MleData& d) { return d.wrap; });
 }
 
 }  // namespace mle
 
-bool SetTextOfMle(HWND hwnd, PCSZ text) {
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    if (!Lookup(hwnd, w)) return false;
-  }
-  mle::SetText(hwnd, text ? text : "");
-  return true;
-}
+bool SetTextOfMle(HWND hwnd, PCSZ text) { return mle::SetText(hwnd, text ? text : ""); }
 
 namespace testing {
 
 std::optional<MleState> QueryMle(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  MleData* d = Lookup(hwnd, w);
-  if (!d) return std::nullopt;
-  MleState s;
-  s.text = w->text;
-  s.limit = d->limit;
-  s.readOnly = d->readOnly;
-  s.wordWrap = d->wrap;
-  s.caret = d->caret;
-  s.anchor = d->anchor;
-  s.topLine = d->topLine;
-  s.horizontalOffset = d->offset;
-  const auto& lines = LinesOf(*w, *d);
-  s.lineCount = static_cast<LONG>(lines.size());
-  s.visibleLines = FrameOf(*w).rows;
-  for (const Line& l : lines) {
-    std::string shown;
-    for (size_t i = l.start; i < l.end; ++i)
-      if (w->text[i] != '\r') shown += w->text[i];
-    s.lines.push_back(shown);
-  }
-  return s;
+  return QueryControl<MleData>(hwnd, [](win::Window& w, MleData& d) {
+    MleState s;
+    s.text = w.text;
+    s.limit = d.limit;
+    s.readOnly = d.readOnly;
+    s.wordWrap = d.wrap;
+    s.caret = d.caret;
+    s.anchor = d.anchor;
+    s.topLine = d.topLine;
+    s.horizontalOffset = d.offset;
+    const auto& lines = LinesOf(w, d);
+    s.lineCount = static_cast<LONG>(lines.size());
+    s.visibleLines = FrameOf(w).rows;
+    for (const Line& l : lines) {
+      std::string shown;
+      for (size_t i = l.start; i < l.end; ++i)
+        if (w.text[i] != '\r') shown += w.text[i];
+      s.lines.push_back(shown);
+    }
+    return s;
+  });
 }
 
 bool MleScrollArrowRect(HWND hwnd, ScrollArrow arrow, pl::Rect& out) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  if (!Lookup(hwnd, w)) return false;
-  Layout f = FrameOf(*w);
-  const ScrollBar& bar = (arrow == ScrollArrow::Up || arrow == ScrollArrow::Down) ? f.vertical : f.horizontal;
-  if (bar.rect.empty()) return false;
-  out = (arrow == ScrollArrow::Up || arrow == ScrollArrow::Left) ? bar.backArrow() : bar.forwardArrow();
-  return true;
+  return WithControl<MleData>(hwnd, false, [&](win::Window& w, MleData&) {
+    Layout f = FrameOf(w);
+    const ScrollBar& bar = (arrow == ScrollArrow::Up || arrow == ScrollArrow::Down) ? f.vertical : f.horizontal;
+    if (bar.rect.empty()) return false;
+    out = (arrow == ScrollArrow::Up || arrow == ScrollArrow::Left) ? bar.backArrow() : bar.forwardArrow();
+    return true;
+  });
 }
 
 }  // namespace testing

@@ -64,7 +64,15 @@ ULONG NextPageId() {
   return next++;
 }
 
-NotebookData* Lookup(HWND hwnd, std::shared_ptr<win::Window>& w) { return pl::controls::Lookup<NotebookData>(hwnd, w); }
+// Takes the lock and runs f(window, data, page) for a page of a notebook; `fallback` when
+// either is unknown.
+template <class R, class F>
+R WithPage(HWND hwnd, ULONG page, R fallback, F&& f) {
+  return WithControl<NotebookData>(hwnd, fallback, [&](win::Window& w, NotebookData& d) {
+    const LONG i = d.indexOf(page);
+    return i < 0 ? fallback : f(w, d, d.pages[static_cast<size_t>(i)]);
+  });
+}
 
 Side SideOf(ULONG style) {
   if (style & BKS_MAJORTABBOTTOM) return Side::Bottom;
@@ -320,32 +328,29 @@ void PaintStatus(HPS hps, const Layout& l, const Page& p, ULONG style, uint32_t 
   pl::chrome::Text(hps, strip, p.status, fg, align);
 }
 
-void Paint(HWND hwnd) {
-  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
-  pl::Rect r;
+// What a paint needs, taken under the lock.
+struct View : WindowLook {
   Layout l;
-  NotebookData d;
-  ULONG style = 0;
-  bool enabled = true, focused = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    NotebookData* data = Lookup(hwnd, w);
-    if (!data) {
-      WinEndPaint(hps);
-      return;
-    }
-    r = {0, 0, w->rect.cx, w->rect.cy};
-    l = LayoutOf(*w, *data);
-    d.pages = data->pages;
-    d.top = data->top;
-    d.pageColor = data->pageColor;
-    d.majorColor = data->majorColor;
-    d.minorColor = data->minorColor;
-    style = w->style;
-    enabled = w->enabled;
-    focused = desktop::S().focus == hwnd;
-  }
+  NotebookData d;  // a copy of the pages, the top page and the colours
+};
+
+View Snapshot(const win::Window& w, const NotebookData& data) {
+  View v{LookOf(w)};
+  v.l = LayoutOf(w, data);
+  v.d.pages = data.pages;
+  v.d.top = data.top;
+  v.d.pageColor = data.pageColor;
+  v.d.majorColor = data.majorColor;
+  v.d.minorColor = data.minorColor;
+  return v;
+}
+
+void Draw(HWND hwnd, HPS hps, const View& v) {
+  const pl::Rect& r = v.r;
+  const Layout& l = v.l;
+  const NotebookData& d = v.d;
+  const ULONG style = v.style;
+  const bool enabled = v.enabled, focused = v.focused;
   const uint32_t fg = ForegroundColor(hwnd, enabled);
   pl::chrome::Fill(hps, r, DialogBackground(hwnd));
   // The page area with its edge; the page window covers it.
@@ -373,33 +378,36 @@ void Paint(HWND hwnd) {
   ArrowButton(hps, l.next, vertical ? Direction::Right : Direction::Down, false,
               enabled && topIndex >= 0 && static_cast<size_t>(topIndex) + 1 < d.pages.size());
   if (topIndex >= 0) PaintStatus(hps, l, d.pages[static_cast<size_t>(topIndex)], style, fg);
-  WinEndPaint(hps);
+}
+
+void Paint(HWND hwnd) {
+  PaintControl<NotebookData>(
+      hwnd, [](win::Window& w, NotebookData& d) { return Snapshot(w, d); },
+      [hwnd](HPS hps, const View& v) { Draw(hwnd, hps, v); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Input
 
 MRESULT Mouse(HWND hwnd, MPARAM mp1) {
-  POINTL p = PointOf(mp1);
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    NotebookData* d = Lookup(hwnd, w);
-    if (!d) return TRUE;
-    Layout l = LayoutOf(*w, *d);
-    LONG top = d->indexOf(d->top);
-    auto hit = [&](const std::vector<Tab>& tabs) -> LONG {
-      for (const Tab& t : tabs)
-        if (t.rect.contains(p.x, p.y)) return static_cast<LONG>(t.page);
-      return -1;
-    };
-    LONG to = hit(l.majors);
-    if (to < 0) to = hit(l.minors);
-    if (to < 0 && l.prev.contains(p.x, p.y) && top > 0) to = top - 1;
-    if (to < 0 && l.next.contains(p.x, p.y) && top >= 0 && static_cast<size_t>(top) + 1 < d->pages.size()) to = top + 1;
-    if (to >= 0) Turn(*w, *d, d->pages[static_cast<size_t>(to)].id);
-  }
-  if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
+  const POINTL p = PointOf(mp1);
+  if (!WithControl<NotebookData>(hwnd, false, [&](win::Window& w, NotebookData& d) {
+        Layout l = LayoutOf(w, d);
+        LONG top = d.indexOf(d.top);
+        auto hit = [&](const std::vector<Tab>& tabs) -> LONG {
+          for (const Tab& t : tabs)
+            if (t.rect.contains(p.x, p.y)) return static_cast<LONG>(t.page);
+          return -1;
+        };
+        LONG to = hit(l.majors);
+        if (to < 0) to = hit(l.minors);
+        if (to < 0 && l.prev.contains(p.x, p.y) && top > 0) to = top - 1;
+        if (to < 0 && l.next.contains(p.x, p.y) && top >= 0 && static_cast<size_t>(top) + 1 < d.pages.size()) to = top + 1;
+        if (to >= 0) Turn(w, d, d.pages[static_cast<size_t>(to)].id);
+        return true;
+      }))
+    return TRUE;
+  MouseGrab{.focus = true}.apply(hwnd);
   return TRUE;
 }
 
@@ -408,13 +416,11 @@ MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   Key k = KeyOf(mp1, mp2);
   if (k.isVirtual && (k.vk == IKeyboardEvent::pageUp || k.vk == IKeyboardEvent::pageDown)) {
     if (!k.down) return TRUE;
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    NotebookData* d = Lookup(hwnd, w);
-    if (!d) return TRUE;
-    LONG top = d->indexOf(d->top), to = top + (k.vk == IKeyboardEvent::pageUp ? -1 : 1);
-    if (top >= 0 && to >= 0 && static_cast<size_t>(to) < d->pages.size()) Turn(*w, *d, d->pages[static_cast<size_t>(to)].id);
-    return TRUE;
+    return WithControl<NotebookData>(hwnd, MRESULT(TRUE), [&](win::Window& w, NotebookData& d) -> MRESULT {
+      LONG top = d.indexOf(d.top), to = top + (k.vk == IKeyboardEvent::pageUp ? -1 : 1);
+      if (top >= 0 && to >= 0 && static_cast<size_t>(to) < d.pages.size()) Turn(w, d, d.pages[static_cast<size_t>(to)].id);
+      return TRUE;
+    });
   }
   return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
 }
@@ -463,11 +469,9 @@ MRESULT NotebookMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE: {
-      desktop::Locked lock;
-      if (auto w = win::Find(hwnd)) w->extension = std::make_unique<NotebookData>();
+    case WM_CREATE:
+      AttachData(hwnd, [](win::Window&) { return std::make_unique<NotebookData>(); });
       return 0;
-    }
     case WM_PAINT:
       Paint(hwnd);
       return 0;
@@ -476,24 +480,15 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return Mouse(hwnd, mp1);
     case WM_CHAR:
       return KeyInput(hwnd, mp1, mp2);
-    case WM_SIZE: {
-      desktop::Locked lock;
-      std::shared_ptr<win::Window> w;
-      if (NotebookData* d = Lookup(hwnd, w)) {
-        RevealTab(*w, *d);
-        ArrangeWindows(*w, *d);
-      }
-      return 0;
-    }
-    case WM_SETFOCUS:
-    case WM_ENABLE:
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_CONTROL:
-      return PassNoticeToOwner(hwnd, mp1, mp2);
+    case WM_SIZE:
+      return WithControl<NotebookData>(hwnd, 0, [](win::Window& w, NotebookData& d) {
+        RevealTab(w, d);
+        ArrangeWindows(w, d);
+        return 0;
+      });
   }
   if (msg >= BKM_CALCPAGERECT && msg <= BKM_QUERYSTATUSLINETEXT) return NotebookMessage(hwnd, msg, mp1, mp2);
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return DefControlProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
@@ -501,217 +496,175 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 namespace notebook {
 
 ULONG InsertPage(HWND hwnd, ULONG reference, USHORT attributes, USHORT order) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  if (!d) return 0;
-  size_t at;
-  switch (order) {
-    case BKA_FIRST: at = 0; break;
-    case BKA_LAST: at = d->pages.size(); break;
-    case BKA_NEXT:
-    case BKA_PREV: {
-      LONG ref = d->indexOf(reference);
-      if (ref < 0) return 0;
-      at = static_cast<size_t>(ref) + (order == BKA_NEXT ? 1 : 0);
-      break;
+  return WithControl<NotebookData>(hwnd, ULONG(0), [&](win::Window& w, NotebookData& d) -> ULONG {
+    size_t at;
+    switch (order) {
+      case BKA_FIRST: at = 0; break;
+      case BKA_LAST: at = d.pages.size(); break;
+      case BKA_NEXT:
+      case BKA_PREV: {
+        LONG ref = d.indexOf(reference);
+        if (ref < 0) return 0;
+        at = static_cast<size_t>(ref) + (order == BKA_NEXT ? 1 : 0);
+        break;
+      }
+      default: return 0;
     }
-    default: return 0;
-  }
-  Page p;
-  p.id = NextPageId();
-  p.attributes = attributes & (BKA_MAJOR | BKA_MINOR | BKA_AUTOPAGESIZE | BKA_STATUSTEXTON);
-  d->pages.insert(d->pages.begin() + static_cast<ptrdiff_t>(at), p);
-  // Inserting before the first major tab in view keeps the same tabs in view.
-  size_t ordinal = 0;
-  for (size_t i = 0; i < at; ++i) ordinal += d->pages[i].major() ? 1 : 0;
-  if (p.major() && ordinal < d->firstMajor) ++d->firstMajor;
-  if (!d->top) Turn(*w, *d, p.id);  // the first page of an empty notebook is shown
-  else desktop::InvalidateWindow(*w, nullptr, false);
-  return p.id;
+    Page p;
+    p.id = NextPageId();
+    p.attributes = attributes & (BKA_MAJOR | BKA_MINOR | BKA_AUTOPAGESIZE | BKA_STATUSTEXTON);
+    d.pages.insert(d.pages.begin() + static_cast<ptrdiff_t>(at), p);
+    // Inserting before the first major tab in view keeps the same tabs in view.
+    size_t ordinal = 0;
+    for (size_t i = 0; i < at; ++i) ordinal += d.pages[i].major() ? 1 : 0;
+    if (p.major() && ordinal < d.firstMajor) ++d.firstMajor;
+    if (!d.top) Turn(w, d, p.id);  // the first page of an empty notebook is shown
+    else desktop::InvalidateWindow(w, nullptr, false);
+    return p.id;
+  });
 }
 
 bool DeletePage(HWND hwnd, ULONG page) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  LONG i = d ? d->indexOf(page) : -1;
-  if (i < 0) return false;
-  Remove(*w, *d, i, i + 1);
-  return true;
+  return WithControl<NotebookData>(hwnd, false, [page](win::Window& w, NotebookData& d) {
+    const LONG i = d.indexOf(page);
+    if (i < 0) return false;
+    Remove(w, d, i, i + 1);
+    return true;
+  });
 }
 
 bool DeleteTabSection(HWND hwnd, ULONG page) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  LONG i = d ? d->indexOf(page) : -1;
-  if (i < 0) return false;
-  LONG end = i + 1;
-  while (static_cast<size_t>(end) < d->pages.size() && !d->pages[static_cast<size_t>(end)].major()) ++end;
-  Remove(*w, *d, i, end);
-  return true;
+  return WithControl<NotebookData>(hwnd, false, [page](win::Window& w, NotebookData& d) {
+    const LONG i = d.indexOf(page);
+    if (i < 0) return false;
+    LONG end = i + 1;
+    while (static_cast<size_t>(end) < d.pages.size() && !d.pages[static_cast<size_t>(end)].major()) ++end;
+    Remove(w, d, i, end);
+    return true;
+  });
 }
 
 bool DeleteAll(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  Remove(*w, *d, 0, static_cast<LONG>(d->pages.size()));
-  d->firstMajor = 0;
-  return true;
+  return WithControl<NotebookData>(hwnd, false, [](win::Window& w, NotebookData& d) {
+    Remove(w, d, 0, static_cast<LONG>(d.pages.size()));
+    d.firstMajor = 0;
+    return true;
+  });
 }
 
 bool Contains(HWND hwnd, ULONG page) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  return d && page && d->indexOf(page) >= 0;
+  return page && WithPage(hwnd, page, false, [](win::Window&, NotebookData&, Page&) { return true; });
 }
 
 bool SetPageWindow(HWND hwnd, ULONG page, HWND window) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  LONG i = d ? d->indexOf(page) : -1;
-  if (i < 0 || (window && !win::Find(window))) return false;
-  Page& p = d->pages[static_cast<size_t>(i)];
-  if (p.window && p.window != window) WinShowWindow(p.window, FALSE);
-  p.window = window;
-  ArrangeWindows(*w, *d);
-  return true;
+  return WithPage(hwnd, page, false, [window](win::Window& w, NotebookData& d, Page& p) {
+    if (window && !win::Find(window)) return false;
+    if (p.window && p.window != window) WinShowWindow(p.window, FALSE);
+    p.window = window;
+    ArrangeWindows(w, d);
+    return true;
+  });
 }
 
 HWND PageWindow(HWND hwnd, ULONG page) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  LONG i = d ? d->indexOf(page) : -1;
-  if (i < 0) return 0;
-  HWND window = d->pages[static_cast<size_t>(i)].window;
-  return win::Find(window) ? window : 0;
+  return WithPage(hwnd, page, HWND(0), [](win::Window&, NotebookData&, Page& p) { return win::Find(p.window) ? p.window : 0; });
 }
 
 bool SetTabText(HWND hwnd, ULONG page, const std::string& text) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  LONG i = d ? d->indexOf(page) : -1;
-  if (i < 0) return false;
-  d->pages[static_cast<size_t>(i)].tab = text;
-  desktop::InvalidateWindow(*w, nullptr, false);
-  return true;
+  return WithPage(hwnd, page, false, [&](win::Window& w, NotebookData&, Page& p) {
+    p.tab = text;
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 std::optional<std::string> TabText(HWND hwnd, ULONG page) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  LONG i = d ? d->indexOf(page) : -1;
-  if (i < 0) return std::nullopt;
-  return d->pages[static_cast<size_t>(i)].tab;
+  std::optional<std::string> text;
+  WithPage(hwnd, page, 0, [&](win::Window&, NotebookData&, Page& p) {
+    text = p.tab;
+    return 0;
+  });
+  return text;
 }
 
 bool SetStatusText(HWND hwnd, ULONG page, const std::string& text) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  LONG i = d ? d->indexOf(page) : -1;
-  if (i < 0) return false;
-  d->pages[static_cast<size_t>(i)].status = text;
-  desktop::InvalidateWindow(*w, nullptr, false);
-  return true;
+  return WithPage(hwnd, page, false, [&](win::Window& w, NotebookData&, Page& p) {
+    p.status = text;
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 bool TurnToPage(HWND hwnd, ULONG page) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  if (!d || d->indexOf(page) < 0) return false;
-  Turn(*w, *d, page);
-  return true;
+  return WithPage(hwnd, page, false, [page](win::Window& w, NotebookData& d, Page&) {
+    Turn(w, d, page);
+    return true;
+  });
 }
 
 ULONG TopPage(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  return d ? d->top : 0;
+  return WithControl<NotebookData>(hwnd, ULONG(0), [](win::Window&, NotebookData& d) { return d.top; });
 }
 
 ULONG QueryPage(HWND hwnd, ULONG reference, USHORT which) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  if (!d || d->pages.empty()) return 0;
-  switch (which) {
-    case BKA_FIRST: return d->pages.front().id;
-    case BKA_LAST: return d->pages.back().id;
-    case BKA_TOP: return d->top;
-    case BKA_NEXT:
-    case BKA_PREV: {
-      LONG i = d->indexOf(reference);
-      if (i < 0) return 0;
-      LONG j = i + (which == BKA_NEXT ? 1 : -1);
-      return j >= 0 && static_cast<size_t>(j) < d->pages.size() ? d->pages[static_cast<size_t>(j)].id : 0;
+  return WithControl<NotebookData>(hwnd, ULONG(0), [=](win::Window&, NotebookData& d) -> ULONG {
+    if (d.pages.empty()) return 0;
+    switch (which) {
+      case BKA_FIRST: return d.pages.front().id;
+      case BKA_LAST: return d.pages.back().id;
+      case BKA_TOP: return d.top;
+      case BKA_NEXT:
+      case BKA_PREV: {
+        LONG i = d.indexOf(reference);
+        if (i < 0) return 0;
+        LONG j = i + (which == BKA_NEXT ? 1 : -1);
+        return j >= 0 && static_cast<size_t>(j) < d.pages.size() ? d.pages[static_cast<size_t>(j)].id : 0;
+      }
     }
-  }
-  return 0;
+    return 0;
+  });
 }
 
 LONG PageCount(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  return d ? static_cast<LONG>(d->pages.size()) : 0;
+  return WithControl<NotebookData>(hwnd, LONG(0), [](win::Window&, NotebookData& d) { return static_cast<LONG>(d.pages.size()); });
 }
 
 bool SetTabSize(HWND hwnd, bool major, LONG cx, LONG cy) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  if (!d || cx < 0 || cy < 0) return false;
-  (major ? d->major : d->minor) = SIZEL{cx, cy};
-  RevealTab(*w, *d);
-  ArrangeWindows(*w, *d);
-  desktop::InvalidateWindow(*w, nullptr, false);
-  return true;
+  return WithControl<NotebookData>(hwnd, false, [=](win::Window& w, NotebookData& d) {
+    if (cx < 0 || cy < 0) return false;
+    (major ? d.major : d.minor) = SIZEL{cx, cy};
+    RevealTab(w, d);
+    ArrangeWindows(w, d);
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 SIZEL TabSize(HWND hwnd, bool major) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  if (!d) return {0, 0};
-  return major ? d->major : d->minor;
+  return WithControl<NotebookData>(hwnd, SIZEL{0, 0}, [major](win::Window&, NotebookData& d) { return major ? d.major : d.minor; });
 }
 
 bool SetColor(HWND hwnd, ULONG area, uint32_t rgb) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  switch (area) {
-    case BKA_BACKGROUNDPAGECOLOR: d->pageColor = rgb; break;
-    case BKA_BACKGROUNDMAJORCOLOR: d->majorColor = rgb; break;
-    case BKA_BACKGROUNDMINORCOLOR: d->minorColor = rgb; break;
-    default: return false;
-  }
-  desktop::InvalidateWindow(*w, nullptr, false);
-  return true;
+  return WithControl<NotebookData>(hwnd, false, [=](win::Window& w, NotebookData& d) {
+    switch (area) {
+      case BKA_BACKGROUNDPAGECOLOR: d.pageColor = rgb; break;
+      case BKA_BACKGROUNDMAJORCOLOR: d.majorColor = rgb; break;
+      case BKA_BACKGROUNDMINORCOLOR: d.minorColor = rgb; break;
+      default: return false;
+    }
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 bool CalcPageRect(HWND hwnd, pl::Rect& r, bool toPage) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  const Insets in = InsetsOf(w->style, *d);
-  const int32_t dx = in.left + in.right, dy = in.bottom + in.top;
-  if (toPage) r = {r.x + in.left, r.y + in.bottom, std::max(0, r.cx - dx), std::max(0, r.cy - dy)};
-  else r = {r.x - in.left, r.y - in.bottom, r.cx + dx, r.cy + dy};
-  return true;
+  return WithControl<NotebookData>(hwnd, false, [&](win::Window& w, NotebookData& d) {
+    const Insets in = InsetsOf(w.style, d);
+    const int32_t dx = in.left + in.right, dy = in.bottom + in.top;
+    if (toPage) r = {r.x + in.left, r.y + in.bottom, std::max(0, r.cx - dx), std::max(0, r.cy - dy)};
+    else r = {r.x - in.left, r.y - in.bottom, r.cx + dx, r.cy + dy};
+    return true;
+  });
 }
 
 }  // namespace notebook
@@ -719,45 +672,39 @@ bool CalcPageRect(HWND hwnd, pl::Rect& r, bool toPage) {
 namespace testing {
 
 std::optional<NotebookState> QueryNotebook(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  if (!d) return std::nullopt;
-  NotebookState s;
-  for (const Page& p : d->pages) s.pages.push_back({p.id, p.attributes, p.tab, p.status, win::Find(p.window) ? p.window : 0});
-  s.top = d->top;
-  s.pageRect = LayoutOf(*w, *d).page;
-  s.majorTab = d->major;
-  s.minorTab = d->minor;
-  s.pageColor = d->pageColor;
-  s.majorColor = d->majorColor;
-  s.minorColor = d->minorColor;
-  return s;
+  return QueryControl<NotebookData>(hwnd, [](win::Window& w, NotebookData& d) {
+    NotebookState s;
+    for (const Page& p : d.pages) s.pages.push_back({p.id, p.attributes, p.tab, p.status, win::Find(p.window) ? p.window : 0});
+    s.top = d.top;
+    s.pageRect = LayoutOf(w, d).page;
+    s.majorTab = d.major;
+    s.minorTab = d.minor;
+    s.pageColor = d.pageColor;
+    s.majorColor = d.majorColor;
+    s.minorColor = d.minorColor;
+    return s;
+  });
 }
 
 bool NotebookTabRect(HWND hwnd, ULONG page, pl::Rect& out) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  Layout l = LayoutOf(*w, *d);
-  for (const auto* tabs : {&l.majors, &l.minors})
-    for (const Tab& t : *tabs)
-      if (d->pages[t.page].id == page) {
-        out = t.rect;
-        return true;
-      }
-  return false;
+  return WithControl<NotebookData>(hwnd, false, [&](win::Window& w, NotebookData& d) {
+    Layout l = LayoutOf(w, d);
+    for (const auto* tabs : {&l.majors, &l.minors})
+      for (const Tab& t : *tabs)
+        if (d.pages[t.page].id == page) {
+          out = t.rect;
+          return true;
+        }
+    return false;
+  });
 }
 
 bool NotebookTurnButtonRect(HWND hwnd, bool next, pl::Rect& out) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  NotebookData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  Layout l = LayoutOf(*w, *d);
-  out = next ? l.next : l.prev;
-  return !out.empty();
+  return WithControl<NotebookData>(hwnd, false, [&](win::Window& w, NotebookData& d) {
+    Layout l = LayoutOf(w, d);
+    out = next ? l.next : l.prev;
+    return !out.empty();
+  });
 }
 
 }  // namespace testing

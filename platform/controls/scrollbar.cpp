@@ -83,4 +83,31 @@ void ScrollBar::paint(HPS hps, bool enabled, Part pressed) const {
   pl::chrome::Bevel(hps, t, true, 1);
 }
 
+bool ScrollBar::press(int32_t x, int32_t y, int32_t line, int32_t page, int32_t& position, ScrollDrag* drag) const {
+  if (!rect.contains(x, y)) return false;
+  switch (hit(x, y)) {
+    case Part::LineBack: position -= line; break;
+    case Part::LineForward: position += line; break;
+    case Part::PageBack: position -= page; break;
+    case Part::PageForward: position += page; break;
+    case Part::Thumb:
+      if (drag) *drag = {true, vertical, along(x, y) - thumbOffset()};
+      break;
+    case Part::None: break;
+  }
+  return true;
+}
+
+int32_t ScrollBar::dragged(int32_t x, int32_t y, const ScrollDrag& drag) const {
+  return positionForThumbOffset(along(x, y) - drag.grab);
+}
+
+void PaintScrollBars(HPS hps, const ScrollBar& vertical, const ScrollBar& horizontal, bool enabled) {
+  vertical.paint(hps, enabled, ScrollBar::Part::None);
+  if (horizontal.rect.empty()) return;
+  horizontal.paint(hps, enabled, ScrollBar::Part::None);
+  if (vertical.rect.cx > 0)
+    pl::chrome::Fill(hps, {vertical.rect.x, horizontal.rect.y, vertical.rect.cx, horizontal.rect.cy}, pl::chrome::kFace);
+}
+
 }  // namespace pl::controls

@@ -13,6 +13,8 @@ namespace pl::controls {
 
 inline constexpr int32_t kScrollBarSize = 15;
 
+struct ScrollDrag;
+
 struct ScrollBar {
   enum class Part { None, LineBack, LineForward, PageBack, PageForward, Thumb };
 
@@ -36,6 +38,13 @@ struct ScrollBar {
   int32_t along(int32_t x, int32_t y) const;
   void paint(HPS hps, bool enabled, Part pressed) const;
 
+  // A press at (x, y): an arrow moves `position` a line back or forward, the track beside the
+  // thumb a page; a press on the thumb starts `drag`, when the caller drags at all (else it
+  // does nothing). The caller clamps the position. False when the press missed the bar.
+  bool press(int32_t x, int32_t y, int32_t line, int32_t page, int32_t& position, ScrollDrag* drag) const;
+  // The position that puts the dragged thumb under the pointer at (x, y).
+  int32_t dragged(int32_t x, int32_t y, const ScrollDrag& drag) const;
+
  private:
   int32_t trackLength() const;
   int32_t thumbLength() const;
@@ -47,5 +56,9 @@ struct ScrollDrag {
   bool vertical = true;
   int32_t grab = 0;
 };
+
+// A control's two bars, either of which may be missing (an empty rect), and the square where
+// they meet, filled with the face colour.
+void PaintScrollBars(HPS hps, const ScrollBar& vertical, const ScrollBar& horizontal, bool enabled);
 
 }  // namespace pl::controls

@@ -8,7 +8,6 @@
 // A user's move raises SLN_SLIDERTRACK while dragging and SLN_CHANGE when it is done; a move by
 // a request raises nothing.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/controls/controls_api.h"
 #include "platform/controls/controls_internal.h"
@@ -50,6 +49,7 @@ struct SliderData : ControlData {
     tickLengths.resize(static_cast<size_t>(increments), 0);
     arm = std::clamp<LONG>(arm, 0, increments - 1);
   }
+  bool hasTick(LONG tick) const { return tick >= 0 && tick < increments; }
 };
 
 struct Layout {
@@ -58,8 +58,6 @@ struct Layout {
   pl::Rect shaft, left, right;  // the arrow buttons (empty without them)
   int32_t tickBase = 0;         // ticks start here and rise
 };
-
-SliderData* Lookup(HWND hwnd, std::shared_ptr<win::Window>& w) { return pl::controls::Lookup<SliderData>(hwnd, w); }
 
 Layout LayoutOf(const win::Window& w) {
   Layout l;
@@ -110,33 +108,31 @@ void UserMove(win::Window& w, SliderData& d, LONG to, USHORT notice) {
   RaiseNotice(w, notice);
 }
 
-void Paint(HWND hwnd) {
-  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
-  pl::Rect r, arm;
+// What a paint needs, taken under the lock.
+struct View : WindowLook {
+  pl::Rect arm;
   Layout l;
-  SliderData d;
-  ULONG style = 0;
-  bool enabled = true, focused = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    SliderData* data = Lookup(hwnd, w);
-    if (!data) {
-      WinEndPaint(hps);
-      return;
-    }
-    r = {0, 0, w->rect.cx, w->rect.cy};
-    l = LayoutOf(*w);
-    d.increments = data->increments;
-    d.arm = data->arm;
-    d.texts = data->texts;
-    d.tickLengths = data->tickLengths;
-    d.pressed = data->pressed;
-    arm = ArmRect(l, d, r.cy);
-    style = w->style;
-    enabled = w->enabled;
-    focused = desktop::S().focus == hwnd;
-  }
+  SliderData d;  // a copy of the scale, the arm and the pressed button
+};
+
+View Snapshot(const win::Window& w, const SliderData& data) {
+  View v{LookOf(w)};
+  v.l = LayoutOf(w);
+  v.d.increments = data.increments;
+  v.d.arm = data.arm;
+  v.d.texts = data.texts;
+  v.d.tickLengths = data.tickLengths;
+  v.d.pressed = data.pressed;
+  v.arm = ArmRect(v.l, v.d, v.r.cy);
+  return v;
+}
+
+void Draw(HWND hwnd, HPS hps, const View& v) {
+  const pl::Rect &r = v.r, &arm = v.arm;
+  const Layout& l = v.l;
+  const SliderData& d = v.d;
+  const ULONG style = v.style;
+  const bool enabled = v.enabled;
   const uint32_t fg = ForegroundColor(hwnd, enabled);
   pl::chrome::Fill(hps, r, DialogBackground(hwnd));
   // The shaft, sunken, with the ribbon from its start to the arm.
@@ -162,60 +158,66 @@ void Paint(HWND hwnd) {
   pl::chrome::Fill(hps, arm, pl::chrome::kFace);
   pl::chrome::Bevel(hps, arm, true, 2);
   pl::chrome::Line(hps, arm.x + arm.cx / 2, arm.y + 4, arm.x + arm.cx / 2, arm.top() - 5, pl::chrome::kShadow);
-  if (focused) DottedFrame(hps, {arm.x - 2, arm.y - 2, arm.cx + 4, arm.cy + 4}, pl::chrome::kText);
-  WinEndPaint(hps);
+  if (v.focused) DottedFrame(hps, {arm.x - 2, arm.y - 2, arm.cx + 4, arm.cy + 4}, pl::chrome::kText);
+}
+
+void Paint(HWND hwnd) {
+  PaintControl<SliderData>(
+      hwnd, [](win::Window& w, SliderData& d) { return Snapshot(w, d); },
+      [hwnd](HPS hps, const View& v) { Draw(hwnd, hps, v); });
+}
+
+// Under the lock: a press on an arrow button, the arm or the shaft beside it.
+void Press(win::Window& w, SliderData& d, POINTL p, MouseGrab& grab) {
+  grab.focus = true;
+  if (w.style & SLS_READONLY) return;
+  const Layout l = LayoutOf(w);
+  const pl::Rect arm = ArmRect(l, d, w.rect.cy);
+  if (!l.left.empty() && (l.left.contains(p.x, p.y) || l.right.contains(p.x, p.y))) {
+    d.pressed = l.left.contains(p.x, p.y) ? 0 : 1;
+    UserMove(w, d, d.arm + (d.pressed ? 1 : -1), SLN_CHANGE);
+    grab.capture = true;
+  } else if (arm.contains(p.x, p.y)) {
+    d.dragging = true;
+    d.dragStart = d.arm;
+    d.grab = p.x - TickX(l, d, d.arm);
+    grab.capture = true;
+  } else if (p.x >= l.shaft.x && p.x < l.shaft.right() && p.y >= arm.y && p.y < arm.top()) {
+    UserMove(w, d, d.arm + (p.x < arm.x ? -1 : 1), SLN_CHANGE);  // a page: one increment
+  }
+}
+
+// Under the lock: the release of button 1.
+void Release(win::Window& w, SliderData& d, POINTL p) {
+  if (d.dragging) {
+    d.dragging = false;
+    UserMove(w, d, NearestTick(LayoutOf(w), d, p.x - d.grab), SLN_SLIDERTRACK);
+    if (d.arm != d.dragStart) RaiseNotice(w, SLN_CHANGE);
+  }
+  if (d.pressed >= 0) {
+    d.pressed = -1;
+    desktop::InvalidateWindow(w, nullptr, false);
+  }
 }
 
 MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1) {
-  POINTL p = PointOf(mp1);
-  bool capture = false, release = false, focus = false;
-  {
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    SliderData* d = Lookup(hwnd, w);
-    if (!d) return TRUE;
-    Layout l = LayoutOf(*w);
-    const bool readOnly = (w->style & SLS_READONLY) != 0;
+  const POINTL p = PointOf(mp1);
+  MouseGrab grab;
+  WithControl<SliderData>(hwnd, 0, [&](win::Window& w, SliderData& d) {
     switch (msg) {
       case WM_BUTTON1DOWN:
-      case WM_BUTTON1DBLCLK: {
-        focus = true;
-        if (readOnly) break;
-        pl::Rect arm = ArmRect(l, *d, w->rect.cy);
-        if (!l.left.empty() && (l.left.contains(p.x, p.y) || l.right.contains(p.x, p.y))) {
-          d->pressed = l.left.contains(p.x, p.y) ? 0 : 1;
-          UserMove(*w, *d, d->arm + (d->pressed ? 1 : -1), SLN_CHANGE);
-          capture = true;
-        } else if (arm.contains(p.x, p.y)) {
-          d->dragging = true;
-          d->dragStart = d->arm;
-          d->grab = p.x - TickX(l, *d, d->arm);
-          capture = true;
-        } else if (p.x >= l.shaft.x && p.x < l.shaft.right() && p.y >= arm.y && p.y < arm.top()) {
-          UserMove(*w, *d, d->arm + (p.x < arm.x ? -1 : 1), SLN_CHANGE);  // a page: one increment
-        }
-        break;
-      }
+      case WM_BUTTON1DBLCLK: Press(w, d, p, grab); break;
       case WM_MOUSEMOVE:
-        if (d->dragging) UserMove(*w, *d, NearestTick(l, *d, p.x - d->grab), SLN_SLIDERTRACK);
+        if (d.dragging) UserMove(w, d, NearestTick(LayoutOf(w), d, p.x - d.grab), SLN_SLIDERTRACK);
         break;
       case WM_BUTTON1UP:
-        release = true;
-        if (d->dragging) {
-          d->dragging = false;
-          UserMove(*w, *d, NearestTick(l, *d, p.x - d->grab), SLN_SLIDERTRACK);
-          if (d->arm != d->dragStart) RaiseNotice(*w, SLN_CHANGE);
-        }
-        if (d->pressed >= 0) {
-          d->pressed = -1;
-          desktop::InvalidateWindow(*w, nullptr, false);
-        }
+        grab.release = true;
+        Release(w, d, p);
         break;
     }
-  }
-  if (focus && WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
-  if (capture) WinSetCapture(HWND_DESKTOP, hwnd);
-  if (release && WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
+    return 0;
+  });
+  grab.apply(hwnd);
   return TRUE;
 }
 
@@ -225,15 +227,14 @@ MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   if (k.isVirtual && (k.vk == IKeyboardEvent::left || k.vk == IKeyboardEvent::right || k.vk == IKeyboardEvent::home ||
                       k.vk == IKeyboardEvent::end)) {
     if (!k.down) return TRUE;
-    desktop::Locked lock;
-    std::shared_ptr<win::Window> w;
-    SliderData* d = Lookup(hwnd, w);
-    if (!d || (w->style & SLS_READONLY)) return TRUE;
-    LONG to = k.vk == IKeyboardEvent::left ? d->arm - 1 : k.vk == IKeyboardEvent::right ? d->arm + 1
-              : k.vk == IKeyboardEvent::home ? 0 : d->increments - 1;
-    to = std::clamp<LONG>(to, 0, d->increments - 1);
-    if (to != d->arm) UserMove(*w, *d, to, SLN_CHANGE);
-    return TRUE;
+    return WithControl<SliderData>(hwnd, MRESULT(TRUE), [&](win::Window& w, SliderData& d) -> MRESULT {
+      if (w.style & SLS_READONLY) return TRUE;
+      LONG to = k.vk == IKeyboardEvent::left ? d.arm - 1 : k.vk == IKeyboardEvent::right ? d.arm + 1
+                : k.vk == IKeyboardEvent::home ? 0 : d.increments - 1;
+      to = std::clamp<LONG>(to, 0, d.increments - 1);
+      if (to != d.arm) UserMove(w, d, to, SLN_CHANGE);
+      return TRUE;
+    });
   }
   return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
 }
@@ -250,46 +251,34 @@ MRESULT SliderMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
       return slider::SetTickText(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)), text ? text : "") ? TRUE : FALSE;
     }
-    case SLM_QUERYSCALETEXT: {
-      char* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
-      LONG size = SHORT2FROMMP(mp1);
-      if (!buffer || size <= 0) return 0;
-      std::string t = slider::TickText(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)));
-      size_t n = std::min(t.size(), static_cast<size_t>(size - 1));
-      std::memcpy(buffer, t.data(), n);
-      buffer[n] = 0;
-      return n;
-    }
+    case SLM_QUERYSCALETEXT:
+      return CopyToBuffer(slider::TickText(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1))), static_cast<char*>(PVOIDFROMMP(mp2)),
+                          SHORT2FROMMP(mp1));
     case SLM_SETTICKSIZE: {
       USHORT tick = SHORT1FROMMP(mp1);
       return slider::SetTickLength(hwnd, tick == SMA_SETALLTICKS ? -1 : tick, SHORT2FROMMP(mp1)) ? TRUE : FALSE;
     }
-    case SLM_QUERYTICKSIZE: {
-      desktop::Locked lock;
-      std::shared_ptr<win::Window> w;
-      SliderData* d = Lookup(hwnd, w);
-      LONG tick = static_cast<SHORT>(SHORT1FROMMP(mp1));
-      if (!d || tick < 0 || tick >= d->increments) return 0;
-      return static_cast<MRESULT>(d->tickLengths[static_cast<size_t>(tick)]);
-    }
+    case SLM_QUERYTICKSIZE:
+      return WithControl<SliderData>(hwnd, MRESULT(0), [mp1](win::Window&, SliderData& d) -> MRESULT {
+        const LONG tick = static_cast<SHORT>(SHORT1FROMMP(mp1));
+        return d.hasTick(tick) ? static_cast<MRESULT>(d.tickLengths[static_cast<size_t>(tick)]) : 0;
+      });
   }
   return 0;
 }
 
 MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE: {
-      desktop::Locked lock;
-      if (auto w = win::Find(hwnd)) {
+    case WM_CREATE:
+      AttachData(hwnd, [mp1](win::Window&) {
         auto d = std::make_unique<SliderData>();
         LONG n = kDefaultIncrements;
         if (auto* data = static_cast<const SLDCDATA*>(PVOIDFROMMP(mp1)); data && data->cbSize >= sizeof(SLDCDATA))
           n = data->usScale1Increments;
         d->resize(n);
-        w->extension = std::move(d);
-      }
+        return d;
+      });
       return 0;
-    }
     case WM_PAINT:
       Paint(hwnd);
       return 0;
@@ -302,12 +291,6 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CHAR:
       return KeyInput(hwnd, mp1, mp2);
-    case WM_SETFOCUS:
-    case WM_ENABLE:
-      WinInvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_CONTROL:
-      return PassNoticeToOwner(hwnd, mp1, mp2);
     case SLM_QUERYSCALETEXT:
     case SLM_QUERYSLIDERINFO:
     case SLM_QUERYTICKSIZE:
@@ -316,7 +299,7 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case SLM_SETTICKSIZE:
       return SliderMessage(hwnd, msg, mp1, mp2);
   }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return DefControlProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
@@ -324,68 +307,56 @@ MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 namespace slider {
 
 bool SetArm(HWND hwnd, LONG tick) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  SliderData* d = Lookup(hwnd, w);
-  if (!d || tick < 0 || tick >= d->increments) return false;
-  if (d->arm != tick) {
-    d->arm = tick;
-    desktop::InvalidateWindow(*w, nullptr, false);
-  }
-  return true;
+  return WithControl<SliderData>(hwnd, false, [tick](win::Window& w, SliderData& d) {
+    if (!d.hasTick(tick)) return false;
+    if (d.arm != tick) {
+      d.arm = tick;
+      desktop::InvalidateWindow(w, nullptr, false);
+    }
+    return true;
+  });
 }
 
 LONG Arm(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  SliderData* d = Lookup(hwnd, w);
-  return d ? d->arm : -1;
+  return WithControl<SliderData>(hwnd, LONG(-1), [](win::Window&, SliderData& d) { return d.arm; });
 }
 
 LONG Increments(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  SliderData* d = Lookup(hwnd, w);
-  return d ? d->increments : 0;
+  return WithControl<SliderData>(hwnd, LONG(0), [](win::Window&, SliderData& d) { return d.increments; });
 }
 
 bool SetIncrements(HWND hwnd, LONG n) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  SliderData* d = Lookup(hwnd, w);
-  if (!d || n < 1) return false;
-  d->resize(n);
-  desktop::InvalidateWindow(*w, nullptr, false);
-  return true;
+  return WithControl<SliderData>(hwnd, false, [n](win::Window& w, SliderData& d) {
+    if (n < 1) return false;
+    d.resize(n);
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 bool SetTickText(HWND hwnd, LONG tick, const std::string& text) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  SliderData* d = Lookup(hwnd, w);
-  if (!d || tick < 0 || tick >= d->increments) return false;
-  d->texts[static_cast<size_t>(tick)] = text;
-  desktop::InvalidateWindow(*w, nullptr, false);
-  return true;
+  return WithControl<SliderData>(hwnd, false, [&](win::Window& w, SliderData& d) {
+    if (!d.hasTick(tick)) return false;
+    d.texts[static_cast<size_t>(tick)] = text;
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 std::string TickText(HWND hwnd, LONG tick) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  SliderData* d = Lookup(hwnd, w);
-  if (!d || tick < 0 || tick >= d->increments) return {};
-  return d->texts[static_cast<size_t>(tick)];
+  return WithControl<SliderData>(hwnd, std::string(), [tick](win::Window&, SliderData& d) {
+    return d.hasTick(tick) ? d.texts[static_cast<size_t>(tick)] : std::string();
+  });
 }
 
 bool SetTickLength(HWND hwnd, LONG tick, LONG length) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  SliderData* d = Lookup(hwnd, w);
-  if (!d || tick >= d->increments || length < 0) return false;
-  if (tick < 0) std::fill(d->tickLengths.begin(), d->tickLengths.end(), length);
-  else d->tickLengths[static_cast<size_t>(tick)] = length;
-  desktop::InvalidateWindow(*w, nullptr, false);
-  return true;
+  return WithControl<SliderData>(hwnd, false, [=](win::Window& w, SliderData& d) {
+    if (tick >= d.increments || length < 0) return false;
+    if (tick < 0) std::fill(d.tickLengths.begin(), d.tickLengths.end(), length);
+    else d.tickLengths[static_cast<size_t>(tick)] = length;
+    desktop::InvalidateWindow(w, nullptr, false);
+    return true;
+  });
 }
 
 }  // namespace slider
@@ -393,39 +364,32 @@ bool SetTickLength(HWND hwnd, LONG tick, LONG length) {
 namespace testing {
 
 std::optional<SliderState> QuerySlider(HWND hwnd) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  SliderData* d = Lookup(hwnd, w);
-  if (!d) return std::nullopt;
-  return SliderState{d->increments, d->arm, d->texts, d->tickLengths};
+  return QueryControl<SliderData>(hwnd, [](win::Window&, SliderData& d) {
+    return SliderState{d.increments, d.arm, d.texts, d.tickLengths};
+  });
 }
 
 bool SliderArmRect(HWND hwnd, pl::Rect& out) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  SliderData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  out = ArmRect(LayoutOf(*w), *d, w->rect.cy);
-  return true;
+  return WithControl<SliderData>(hwnd, false, [&](win::Window& w, SliderData& d) {
+    out = ArmRect(LayoutOf(w), d, w.rect.cy);
+    return true;
+  });
 }
 
 bool SliderTickX(HWND hwnd, LONG tick, int32_t& x) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  SliderData* d = Lookup(hwnd, w);
-  if (!d || tick < 0 || tick >= d->increments) return false;
-  x = TickX(LayoutOf(*w), *d, tick);
-  return true;
+  return WithControl<SliderData>(hwnd, false, [&](win::Window& w, SliderData& d) {
+    if (!d.hasTick(tick)) return false;
+    x = TickX(LayoutOf(w), d, tick);
+    return true;
+  });
 }
 
 bool SliderButtonRect(HWND hwnd, bool right, pl::Rect& out) {
-  desktop::Locked lock;
-  std::shared_ptr<win::Window> w;
-  SliderData* d = Lookup(hwnd, w);
-  if (!d) return false;
-  Layout l = LayoutOf(*w);
-  out = right ? l.right : l.left;
-  return !out.empty();
+  return WithControl<SliderData>(hwnd, false, [&](win::Window& w, SliderData&) {
+    Layout l = LayoutOf(w);
+    out = right ? l.right : l.left;
+    return !out.empty();
+  });
 }
 
 }  // namespace testing

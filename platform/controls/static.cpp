@@ -174,14 +174,10 @@ void SizeToBitmap(HWND hwnd) {
 
 MRESULT StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE: {
-      {
-        desktop::Locked lock;
-        if (auto w = win::Find(hwnd)) w->extension = std::make_unique<StaticData>();
-      }
+    case WM_CREATE:
+      AttachData(hwnd, [](win::Window&) { return std::make_unique<StaticData>(); });
       SizeToBitmap(hwnd);
       return 0;
-    }
     case WM_PAINT:
       PaintStatic(hwnd);
       return 0;

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <map>
 #include <mutex>
 #include <strings.h>
 
+#include "platform/controls/controls_api.h"
 #include "platform/controls/pmcontrols.h"
 #include "platform/desktop/frame.h"
 #include "platform/desktop/pmdesktop.h"
@@ -21,6 +23,7 @@
 #include "platform/dialogs/ifiledlg.h"
 #include "platform/fs/path.h"
 #include "platform/gpi/pmgpi.h"
+#include "platform/win/ievent.h"
 #include "platform/win/ihandler.h"
 
 namespace pl::dialogs::filedlg {
@@ -172,6 +175,28 @@ std::string CurrentDirectory() {
   return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
 }
 
+// The list helpers of the dialog: items and selections through the controls module's requests.
+void FillList(HWND list, const std::vector<std::string>& items) {
+  pl::controls::list::DeleteAll(list);
+  for (const std::string& item : items) pl::controls::list::Insert(list, LIT_END, item);
+}
+
+std::vector<std::string> SelectedItems(HWND list) {
+  std::vector<std::string> out;
+  for (LONG i = pl::controls::list::NextSelected(list, LIT_FIRST); i != LIT_NONE; i = pl::controls::list::NextSelected(list, i))
+    out.push_back(pl::controls::list::ItemText(list, i).value_or(""));
+  return out;
+}
+
+bool IsEnterKey(MPARAM mp1, MPARAM mp2) {
+  const USHORT vk = SHORT2FROMMP(mp2);
+  return (SHORT1FROMMP(mp1) & KC_VIRTUALKEY) && (vk == IKeyboardEvent::enter || vk == IKeyboardEvent::newLine);
+}
+
+// The name field holds a whole host path.
+constexpr USHORT kNameLimit = PATH_MAX - 1;
+static_assert(PATH_MAX - 1 <= 0xFFFF, "an entry field's limit is a USHORT");
+
 // The dialog's window and what the user does in it, on the thread that shows it.
 class DialogWindow : public IHandler {
  public:
@@ -180,9 +205,16 @@ class DialogWindow : public IHandler {
       : frame_(frame), directory_(directory), pattern_(pattern), multiple_(multiple) {
     MakeControls(name);
     handleEventsFor(frame_);
+    for (HWND list : keyLists_) handleEventsFor(list);
     ChangeDirectory(directory_);
+    // The name field starts with the focus and its whole text selected: a typed path replaces
+    // the pattern, and Enter presses OK.
+    WinSetFocus(HWND_DESKTOP, Item(kNameFieldId));
   }
-  ~DialogWindow() override { stopHandlingEventsFor(frame_); }
+  ~DialogWindow() override {
+    for (HWND list : keyLists_) stopHandlingEventsFor(list);
+    stopHandlingEventsFor(frame_);
+  }
 
   bool saveAs = false;
   bool finished = false;
@@ -190,6 +222,7 @@ class DialogWindow : public IHandler {
   std::vector<std::string> result;
 
   Boolean dispatchHandlerEvent(IEvent& e) override {
+    if (e.handle() != frame_) return e.eventId() == WM_CHAR && OnListKey(e.handle(), e.parameter1(), e.parameter2());
     if (e.eventId() == WM_COMMAND) {
       if (e.parameter1().number1() == DID_OK) OnOK();
       else if (e.parameter1().number1() == DID_CANCEL) Finish(false, {});
@@ -210,27 +243,31 @@ class DialogWindow : public IHandler {
       const char* text;
       pl::Rect r;
       ULONG style;
+      const void* data = nullptr;
     };
+    const ENTRYFDATA field{sizeof(ENTRYFDATA), kNameLimit, 0, 0};
+    const ULONG files = WS_TABSTOP | (multiple_ ? LS_MULTIPLESEL : 0);
     const Control controls[] = {
         {WC_STATIC, kDirectoryLineId, "", {12, 294, 446, 18}, SS_TEXT | DT_LEFT},
         {WC_STATIC, kPatternLineId, "", {12, 274, 446, 18}, SS_TEXT | DT_LEFT},
         {WC_STATIC, kNameLabelId, "File name:", {12, 246, 80, 20}, SS_TEXT | DT_LEFT},
-        {kFieldClass, kNameFieldId, name.c_str(), {96, 244, 362, 24}, WS_TABSTOP},
+        {WC_ENTRYFIELD, kNameFieldId, name.c_str(), {96, 244, 362, 24}, ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP, &field},
         {WC_STATIC, kFilesLabelId, "Files", {12, 220, 250, 18}, SS_TEXT | DT_LEFT},
-        {kListClass, kFileListId, "", {12, 56, 250, 164}, WS_TABSTOP},
+        {WC_LISTBOX, kFileListId, "", {12, 56, 250, 164}, files},
         {WC_STATIC, kDirectoriesLabelId, "Directories", {276, 220, 182, 18}, SS_TEXT | DT_LEFT},
-        {kListClass, kDirectoryListId, "", {276, 120, 182, 100}, WS_TABSTOP},
+        {WC_LISTBOX, kDirectoryListId, "", {276, 120, 182, 100}, WS_TABSTOP},
         {WC_STATIC, kDrivesLabelId, "Drives", {276, 98, 182, 18}, SS_TEXT | DT_LEFT},
-        {kListClass, kDriveListId, "", {276, 56, 182, 42}, WS_TABSTOP},
+        {WC_LISTBOX, kDriveListId, "", {276, 56, 182, 42}, WS_TABSTOP},
         {WC_BUTTON, DID_OK, "OK", {276, 14, 86, 28}, BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP},
         {WC_BUTTON, DID_CANCEL, "Cancel", {372, 14, 86, 28}, BS_PUSHBUTTON | WS_TABSTOP},
     };
     for (const Control& c : controls)
       WinCreateWindow(frame_, c.cls, c.text, c.style | WS_VISIBLE, c.r.x, c.r.y, c.r.cx, c.r.cy, frame_, HWND_TOP,
-                      c.id, nullptr, nullptr);
+                      c.id, const_cast<void*>(c.data), nullptr);
     std::vector<std::string> drives;
     for (char letter : pl::path::Drives()) drives.push_back(std::string(1, letter) + ":");
-    SetItems(Item(kDriveListId), drives, false);
+    FillList(Item(kDriveListId), drives);
+    keyLists_ = {Item(kFileListId), Item(kDirectoryListId)};
   }
 
   std::string FieldText() const {
@@ -242,6 +279,19 @@ class DialogWindow : public IHandler {
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
   }
 
+  // The name field's text, selected whole, so that typing replaces it as it does at the start.
+  void SetName(const std::string& text) {
+    const HWND field = Item(kNameFieldId);
+    pl::controls::entry::SetText(field, text);
+    pl::controls::entry::SetSelection(field, 0, text.size());
+  }
+
+  void Fill(ULONG list, const std::vector<std::string>& items) {
+    filling_ = true;
+    FillList(Item(list), items);
+    filling_ = false;
+  }
+
   // False, and nothing changes, when the directory cannot be listed.
   bool ChangeDirectory(const std::string& directory) {
     Listing l;
@@ -250,8 +300,8 @@ class DialogWindow : public IHandler {
     std::vector<std::string> dirs;
     if (directory_ != "/") dirs.push_back("..");
     dirs.insert(dirs.end(), l.directories.begin(), l.directories.end());
-    SetItems(Item(kFileListId), l.files, multiple_);
-    SetItems(Item(kDirectoryListId), dirs, false);
+    Fill(kFileListId, l.files);
+    Fill(kDirectoryListId, dirs);
     WinSetWindowText(Item(kDirectoryLineId), ("Directory:  " + directory_).c_str());
     WinSetWindowText(Item(kPatternLineId), ("Pattern:  " + pattern_).c_str());
     SetLive(frame_, {directory_, pattern_});
@@ -259,9 +309,8 @@ class DialogWindow : public IHandler {
   }
 
   std::string Selected(ULONG list) const {
-    auto sel = Selection(Item(list));
-    auto items = Items(Item(list));
-    return sel.empty() ? std::string() : items[static_cast<size_t>(sel.front())];
+    const std::vector<std::string> selected = SelectedItems(Item(list));
+    return selected.empty() ? std::string() : selected.front();
   }
 
   void EnterDirectory(const std::string& name) {
@@ -270,14 +319,16 @@ class DialogWindow : public IHandler {
   }
 
   Boolean OnNotice(USHORT id, USHORT code) {
-    if (id == kFileListId && code == kListSelect && !multiple_) {
-      WinSetWindowText(Item(kNameFieldId), Selected(kFileListId).c_str());
-    } else if (id == kFileListId && code == kListEnter) {
-      if (!multiple_) WinSetWindowText(Item(kNameFieldId), Selected(kFileListId).c_str());
+    // Filling a list clears its selection, which raises LN_SELECT: no choice of the user's.
+    if (filling_) return true;
+    if (id == kFileListId && code == LN_SELECT && !multiple_) {
+      SetName(Selected(kFileListId));
+    } else if (id == kFileListId && code == LN_ENTER) {  // a double click
+      if (!multiple_) SetName(Selected(kFileListId));
       OnOK();
-    } else if (id == kDirectoryListId && code == kListEnter) {
+    } else if (id == kDirectoryListId && code == LN_ENTER) {
       EnterDirectory(Selected(kDirectoryListId));
-    } else if (id == kDriveListId && code == kListSelect) {
+    } else if (id == kDriveListId && code == LN_SELECT) {
       std::string drive = Selected(kDriveListId), host;
       if (!drive.empty() && pl::path::ToHost(drive, host)) ChangeDirectory(Normalize(host));
     } else {
@@ -286,18 +337,23 @@ class DialogWindow : public IHandler {
     return true;
   }
 
+  // Enter in the file or directory list. The list would raise LN_ENTER and pass the key on to
+  // the default button, so the dialog would act twice; it takes the key here instead: OK, or,
+  // in the directory list with a directory selected, into that directory.
+  Boolean OnListKey(HWND list, MPARAM mp1, MPARAM mp2) {
+    if (!IsEnterKey(mp1, mp2)) return false;
+    if (SHORT1FROMMP(mp1) & KC_KEYUP) return true;
+    if (list == Item(kDirectoryListId) && !Selected(kDirectoryListId).empty()) EnterDirectory(Selected(kDirectoryListId));
+    else OnOK();
+    return true;
+  }
+
   void OnOK() {
-    // Enter in the directory list goes into the directory.
-    if (WinQueryFocus(HWND_DESKTOP) == Item(kDirectoryListId) && !Selected(kDirectoryListId).empty()) {
-      EnterDirectory(Selected(kDirectoryListId));
-      return;
-    }
     const std::string text = FieldText();
     // Several files: the selection, unless a new pattern was typed to filter the list.
     if (multiple_ && !(HasWildcard(text) && text != pattern_)) {
-      auto items = Items(Item(kFileListId));
       std::vector<std::string> chosen;
-      for (int i : Selection(Item(kFileListId))) chosen.push_back(pl::path::Join(directory_, items[static_cast<size_t>(i)]));
+      for (const std::string& name : SelectedItems(Item(kFileListId))) chosen.push_back(pl::path::Join(directory_, name));
       if (!chosen.empty()) return Finish(true, chosen);
     }
     if (text.empty()) return;
@@ -315,7 +371,7 @@ class DialogWindow : public IHandler {
     }
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      if (ChangeDirectory(path)) WinSetWindowText(Item(kNameFieldId), pattern_.c_str());
+      if (ChangeDirectory(path)) SetName(pattern_);
       return;
     }
     if (!saveAs) {
@@ -340,6 +396,8 @@ class DialogWindow : public IHandler {
   HWND frame_;
   std::string directory_, pattern_;
   bool multiple_;
+  bool filling_ = false;
+  std::array<HWND, 2> keyLists_{};  // the lists whose Enter key the dialog takes (OnListKey)
 };
 
 }  // namespace

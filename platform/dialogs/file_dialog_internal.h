@@ -1,36 +1,15 @@
-// What the file dialog is made of: the small list and name field it is drawn with, and the hook
-// through which the test driver answers or reads the dialogs. Internal to the layer.
+// What the file dialog is made of: the ids of its controls (list boxes and an entry field of the
+// controls module) and the hook through which the test driver answers or reads the dialogs.
+// Internal to the layer.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/base/geometry.h"
 #include "platform/base/types.h"
 
 namespace pl::dialogs::filedlg {
-
-// Window classes kept private to the file dialog.
-inline constexpr char kListClass[] = "#pl_filedlg_list";
-inline constexpr char kFieldClass[] = "#pl_filedlg_field";
-void RegisterClasses();
-
-// Notices of the list to its owner (PM's list-box codes).
-inline constexpr USHORT kListSelect = 1;  // LN_SELECT
-inline constexpr USHORT kListEnter = 5;   // LN_ENTER
-
-inline constexpr int32_t kRowHeight = 16;
-
-// List requests: run on the calling thread under the desktop lock, complete on return.
-void SetItems(HWND list, const std::vector<std::string>& items, bool multiple);
-std::vector<std::string> Items(HWND list);
-std::vector<int> Selection(HWND list);  // in list order
-void Select(HWND list, int index, bool on);
-int IndexOf(HWND list, const std::string& item);  // -1 when missing
-// Where row `index` is drawn, in the list's coordinates; false when it is scrolled out of view
-// (the list is scrolled to it first when `scrollTo`).
-bool RowRect(HWND list, int index, bool scrollTo, pl::Rect& out);
 
 // The control ids inside the dialog.
 inline constexpr ULONG kDirectoryLineId = 101;

@@ -9,7 +9,6 @@
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/frame.h"
 #include "platform/dialogs/dialog_template.h"
-#include "platform/dialogs/file_dialog_internal.h"
 #include "platform/dialogs/modal.h"
 #include "platform/dialogs/msgbox.h"
 #include "platform/dialogs/resources.h"
@@ -63,7 +62,6 @@ void ResetLayer(kernel::ClockMode mode) {
   menus::RegisterMenuClass();
   controls::RegisterControlClasses();
   dialogs::RegisterMessageBoxClasses();
-  dialogs::filedlg::RegisterClasses();
   WinRegisterClass(0, "#pl_object", ObjectProc, 0, 16);
   dialogs::InstallDialogHooks();
 }

@@ -1,11 +1,14 @@
 #include "platform/testdrv/dialogs_access.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "platform/controls/controls_testing.h"
 #include "platform/dialogs/file_dialog_internal.h"
 #include "platform/help/viewer.h"
 #include "platform/desktop/pmdesktop.h"
+#include "platform/testdrv/controls_access.h"
 #include "platform/win/ievent.h"
 #include "platform/win/pmwin.h"
 
@@ -38,6 +41,11 @@ HWND ListOf(HWND dialog, FileDialogList list) {
   return WinWindowFromID(dialog, id);
 }
 
+std::vector<std::string> ItemsOf(HWND list) {
+  auto s = pl::controls::testing::QueryList(list);
+  return s ? s->items : std::vector<std::string>{};
+}
+
 }  // namespace
 
 void QueueFileDialogPaths(const std::vector<std::string>& paths) { fd::QueueAnswer({fd::Answer::Paths, paths}); }
@@ -64,10 +72,12 @@ std::optional<FileDialogInfo> OpenFileDialog() {
     i.name.assign(static_cast<size_t>(n) + 1, '\0');
     WinQueryWindowText(field, n + 1, i.name.data());
     i.name.resize(static_cast<size_t>(n));
-    i.files = fd::Items(ListOf(i.hwnd, FileDialogList::files));
-    i.directories = fd::Items(ListOf(i.hwnd, FileDialogList::directories));
-    i.drives = fd::Items(ListOf(i.hwnd, FileDialogList::drives));
-    for (int s : fd::Selection(ListOf(i.hwnd, FileDialogList::files))) i.selectedFiles.push_back(i.files[size_t(s)]);
+    i.directories = ItemsOf(ListOf(i.hwnd, FileDialogList::directories));
+    i.drives = ItemsOf(ListOf(i.hwnd, FileDialogList::drives));
+    if (auto files = pl::controls::testing::QueryList(ListOf(i.hwnd, FileDialogList::files))) {
+      i.files = files->items;
+      for (LONG s : files->selected) i.selectedFiles.push_back(i.files[size_t(s)]);
+    }
     return i;
   }
   return std::nullopt;
@@ -77,17 +87,12 @@ bool ClickFileDialogEntry(Driver& driver, FileDialogList list, const std::string
   auto dialog = OpenFileDialog();
   if (!dialog) return false;
   HWND hwnd = ListOf(dialog->hwnd, list);
-  int index = fd::IndexOf(hwnd, entry);
-  pl::Rect row;
-  if (index < 0 || !fd::RowRect(hwnd, index, true, row)) return false;
-  auto info = driver.Info(hwnd);
-  if (!info) return false;
-  driver.WaitIdle();  // the scrolled list repaints before the click lands
-  const int32_t x = info->rect.x + row.x + row.cx / 2, y = info->rect.y + row.y + row.cy / 2;
-  if (doubleClick) driver.DoubleClick(x, y);
-  else driver.Click(x, y);
-  driver.WaitIdle();
-  return true;
+  const std::vector<std::string> items = ItemsOf(hwnd);
+  auto at = std::find(items.begin(), items.end(), entry);
+  if (at == items.end()) return false;
+  const LONG index = static_cast<LONG>(at - items.begin());
+  ControlsAccess controls(driver);
+  return doubleClick ? controls.DoubleClickListItem(hwnd, index) : controls.ClickListItem(hwnd, index);
 }
 
 bool TypeFileDialogName(Driver& driver, const std::string& text) {
@@ -96,6 +101,8 @@ bool TypeFileDialogName(Driver& driver, const std::string& text) {
   HWND field = WinWindowFromID(dialog->hwnd, fd::kNameFieldId);
   driver.ClickWindow(field);
   driver.WaitIdle();
+  // The click places the caret where it lands; from the end, Backspace rubs out the whole text.
+  driver.Key(IKeyboardEvent::end);
   for (size_t i = 0; i < dialog->name.size(); ++i) driver.Key(IKeyboardEvent::backSpace);
   driver.Type(text);
   driver.WaitIdle();

@@ -2,45 +2,11 @@
 // and buttons are where its template puts them on a 1024 x 768 screen (the frame at (140, 100),
 // 490 x 380 pels; rows below are counted from the top of the screen).
 // Usage: check_dialog_shot SHOT.png
-#include <png.h>
-
-#include <cstdio>
-#include <vector>
+#include "shot_check.h"
 
 namespace {
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  unsigned Pixel(int x, int yFromTop) const {
-    size_t i = (size_t(yFromTop) * width + x) * 3;
-    return (unsigned(rgb[i]) << 16) | (unsigned(rgb[i + 1]) << 8) | rgb[i + 2];
-  }
-};
-
-bool Load(const char* path, Image& img) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_set_strip_alpha(png);
-  png_read_update_info(png, info);
-  img.width = static_cast<int>(png_get_image_width(png, info));
-  img.height = static_cast<int>(png_get_image_height(png, info));
-  img.rgb.resize(size_t(img.width) * img.height * 3);
-  std::vector<png_bytep> rows(static_cast<size_t>(img.height));
-  for (int y = 0; y < img.height; ++y) rows[size_t(y)] = img.rgb.data() + size_t(y) * img.width * 3;
-  png_read_image(png, rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return true;
-}
+using smoke::Image;
 
 // Pels in the rectangle of desktop coordinates (y up, exclusive right and top) that pass `is`.
 template <class Is>
@@ -62,22 +28,10 @@ bool Bluish(unsigned p) { return (p & 0xFF) > ((p >> 16) & 0xFF) + 50 && (p & 0x
 }  // namespace
 
 int main(int argc, char** argv) {
-  Image img;
-  if (argc != 2 || !Load(argv[1], img)) {
-    std::fprintf(stderr, "check_dialog_shot: cannot read the screenshot\n");
-    return 1;
-  }
-  if (img.width < 1024 || img.height < 768) {
-    std::fprintf(stderr, "check_dialog_shot: the screen is %dx%d\n", img.width, img.height);
-    return 1;
-  }
-  int failures = 0;
-  auto expect = [&](bool ok, const char* what) {
-    if (!ok) {
-      std::fprintf(stderr, "check_dialog_shot: %s\n", what);
-      ++failures;
-    }
-  };
+  smoke::ShotCheck check("check_dialog_shot");
+  if (!check.load(argc, argv)) return 1;
+  const Image& img = check.image();
+  auto expect = [&](bool ok, const char* what) { check.expect(ok, what); };
   constexpr int x = 140, y = 100, cx = 490, cy = 380;
   constexpr unsigned kNavy = 0x000080, kFace = 0xCCCCCC, kWhite = 0xFFFFFF, kDesktop = 0x4A6984;
   // The active title bar: the top 21 rows inside the 4-pel border.
@@ -96,7 +50,5 @@ int main(int argc, char** argv) {
   expect(CountIf(img, x + 17, y + 16, x + 95, y + 17, Dark) > 60, "the OK button has no default frame");
   // The desktop shows around the dialog.
   expect(Count(img, 0, 0, 1024, y, kDesktop) > 80000, "the desktop below the dialog is not showing");
-  if (failures) return 1;
-  std::printf("check_dialog_shot: the dialog shows as expected\n");
-  return 0;
+  return check.finish("the dialog shows as expected");
 }

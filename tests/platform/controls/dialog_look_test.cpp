@@ -6,8 +6,11 @@
 #include "dialog_fixture.h"
 #include "platform/desktop/input.h"
 #include "platform/dialogs/resources.h"
+#include "support/window_pixels.h"
 
 namespace {
+
+using test::Shows;
 
 using controlstest::DialogRun;
 
@@ -108,16 +111,6 @@ void Build(DialogRun& r, IFrameWindow& d, Everything& e) {
   e.off = &r.Keep(std::make_unique<IPushButton>(3, &d, &d, At(224, 16, 90, 30)));
   e.off->setText("Help");
   e.off->disable();
-}
-
-// Whether the window shows a colour somewhere inside it.
-bool Shows(pl::testdrv::Driver& d, HWND hwnd, uint32_t rgb) {
-  auto info = d.Info(hwnd);
-  if (!info) return false;
-  for (int32_t y = info->rect.y; y < info->rect.top(); ++y)
-    for (int32_t x = info->rect.x; x < info->rect.right(); ++x)
-      if (d.PixelAt(x, y) == rgb) return true;
-  return false;
 }
 
 TEST(ControlsLook, EveryControlShowsItsColours) {

@@ -140,6 +140,59 @@ TEST(FileDialog, OpenTakesExistingFilesOnlyAndFindsThemWithoutRegardToCase) {
   EXPECT_EQ(outcome.files, (std::vector<std::string>{f.dir.file("a.imq")}));
 }
 
+TEST(FileDialog, OpensWithTheNameSelectedSoATypedPathAndEnterPickAFile) {
+  Files f;
+  const std::string path = f.dir.file("frames/x.Imq");
+  ASSERT_GT(path.size(), 32u);  // longer than an entry field takes unless told otherwise
+  Outcome outcome;
+  auto d = test::StartSession([&] { outcome = Show(Open("C:", "*.IMQ")); return 0; }, f.Options());
+  ASSERT_TRUE(WaitForDialog(*d, 1));
+  d->Type(path + "\n");  // no click first: the typed path replaces the pattern
+  d->WaitForExit();
+  EXPECT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.files, (std::vector<std::string>{path}));
+}
+
+TEST(FileDialog, TypingANameRubsOutOneLongerThanTheFieldShows) {
+  Files f;
+  auto d = test::StartSession([&] { Show(Open("C:", "*.IMQ")); return 0; }, f.Options());
+  ASSERT_TRUE(WaitForDialog(*d, 1));
+  // The click of the driver's typing lands in the middle of the field, inside this name.
+  const std::string longName = f.dir.path() + "/a/name/longer/than/the/field/shows/at/once.imq";
+  pl::testdrv::TypeFileDialogName(*d, longName);
+  EXPECT_EQ(pl::testdrv::OpenFileDialog()->name, longName);
+  pl::testdrv::TypeFileDialogName(*d, "b.IMQ");
+  EXPECT_EQ(pl::testdrv::OpenFileDialog()->name, "b.IMQ");
+  d->Key(IKeyboardEvent::esc);
+  d->WaitForExit();
+}
+
+TEST(FileDialog, EnterInAListActsOnceOnItsSelection) {
+  Files f;
+  Outcome outcome;
+  auto d = test::StartSession([&] { outcome = Show(Open("C:", "*.IMQ")); return 0; }, f.Options());
+  ASSERT_TRUE(WaitForDialog(*d, 1));
+  // A file chosen, then a name typed that OK would open once the dialog is in "frames": Enter
+  // in the directory list only goes there, it does not press OK as well, and the refilled file
+  // list leaves the name alone.
+  ASSERT_TRUE(pl::testdrv::ClickFileDialogEntry(*d, FileDialogList::files, "b.IMQ"));
+  pl::testdrv::TypeFileDialogName(*d, "x.Imq");
+  ASSERT_TRUE(pl::testdrv::ClickFileDialogEntry(*d, FileDialogList::directories, "frames"));
+  d->Key(IKeyboardEvent::newLine);
+  d->WaitIdle();
+  auto dialog = pl::testdrv::OpenFileDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->directory, f.dir.file("frames"));
+  EXPECT_EQ(dialog->name, "x.Imq");
+  // Enter in the file list opens the selected file.
+  ASSERT_TRUE(pl::testdrv::ClickFileDialogEntry(*d, FileDialogList::files, "x.Imq"));
+  d->Key(IKeyboardEvent::enter);
+  d->WaitForExit();
+  EXPECT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.files, (std::vector<std::string>{f.dir.file("frames/x.Imq")}));
+  EXPECT_EQ(pl::testdrv::FileDialogs().size(), 1u);
+}
+
 TEST(FileDialog, MultipleSelectionGivesTheFilesInListOrder) {
   Files f;
   Outcome outcome;
