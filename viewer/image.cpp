@@ -353,7 +353,10 @@ void ImageWindow::ResizeAndPaintImage() {
   const POINTL b = BorderSize();
   const LONG T = pDisplay->TitleBarHeightOf();
   rclFrame = rect();
-  const IPoint origin(rclFrame.left() + b.x, rclFrame.bottom() + b.y + T);
+  // The client starts above the bottom border; the title bar is at the top, so it does not lift
+  // the origin (counting it here raised every new window by its height, under the main
+  // window's menu bar).
+  const IPoint origin(rclFrame.left() + b.x, rclFrame.bottom() + b.y);
   if (fFirstPaint) {
     rclImage = IRectangle(origin, ISize(cxImage, cyImage));
   } else {

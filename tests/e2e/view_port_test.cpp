@@ -40,6 +40,13 @@ TEST(ViewPort, TheChosenFrameOpensAndTheNextDialogStartsBesideIt) {
   EXPECT_EQ(image->ImageWidthOf(), 800);
   EXPECT_EQ(image->ImageHeightOf(), 800);
   EXPECT_TRUE(d.Info(image->handle())->showing);
+  // Capped to the screen and placed under the main window's menu bar, which would otherwise
+  // hide its title bar.
+  const pl::Rect frame = d.Info(image->handle())->rect;
+  const pl::Rect menu = d.Info(WinWindowFromID(run.MainWindow(), FID_MENU))->rect;
+  EXPECT_EQ(frame.cx, 808);
+  EXPECT_EQ(frame.cy, 584);
+  EXPECT_LE(frame.y + frame.cy, menu.y);
   EXPECT_TRUE(d.IsMenuItemEnabled(run.MainWindow(), kViewPort));
 
   // The next dialog starts in the frame's directory with its extension; the frame is listed.
