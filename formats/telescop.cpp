@@ -429,12 +429,7 @@ LONG Telescope::ReleaseObject() {
 void Telescope::FreePreviousImageResources() {
   IFUNCTRACE_DEVELOP();
   if (pImageWindow) pImageWindow->FreeTemporaryImageResources();
-  delete pPrimaryPage;
-  delete pStatisticsPage;
-  delete pNotesPage;
-  pPrimaryPage = nullptr;
-  pStatisticsPage = nullptr;
-  pNotesPage = nullptr;
+  DeletePageObjects();
 }
 
 HPS Telescope::AssociatedImageHPS() {
@@ -442,27 +437,33 @@ HPS Telescope::AssociatedImageHPS() {
   return fReduced ? pImageWindow->ReducedImagePresentationSpace() : pImageWindow->ImagePresentationSpace();
 }
 
-void Telescope::LoadImageNotesTo(char* buffer) {
-  if (!buffer || !pNotesPage) return;
-  IString text = pNotesPage->TextOf();
+namespace {
+
+// A page's text into a caller's buffer of MAX_TEXT_LENGTH + 1 bytes; an empty text leaves it.
+void CopyPageText(const IString& text, char* buffer) {
   if (text.isEmpty()) return;
   size_t n = std::min<size_t>(text.size(), MAX_TEXT_LENGTH);
   std::memcpy(buffer, text.c_str(), n);
   buffer[n] = 0;
 }
 
+}  // namespace
+
+void Telescope::LoadImageNotesTo(char* buffer) {
+  if (buffer && pNotesPage) CopyPageText(pNotesPage->TextOf(), buffer);
+}
+
 void Telescope::LoadImagePrologTo(char* buffer) {
-  if (!buffer || !pStatisticsPage) return;
-  IString text = pStatisticsPage->TextOf();
-  if (text.isEmpty()) return;
-  size_t n = std::min<size_t>(text.size(), MAX_TEXT_LENGTH);
-  std::memcpy(buffer, text.c_str(), n);
-  buffer[n] = 0;
+  if (buffer && pStatisticsPage) CopyPageText(pStatisticsPage->TextOf(), buffer);
 }
 
 void Telescope::RemovePages() {
   if (!pPrimaryPage && !pStatisticsPage && !pNotesPage) return;
   pNotebook->DeleteAllPagesFor(szSlotName);
+  DeletePageObjects();
+}
+
+void Telescope::DeletePageObjects() {
   delete pPrimaryPage;
   delete pStatisticsPage;
   delete pNotesPage;

@@ -53,6 +53,7 @@ class Telescope : public IFrameWindow, public ICommandHandler, public WindowEven
   void ScanLabel(bool interactive);
   void CaptionAndPages();
   void RemovePages();
+  void DeletePageObjects();
   void DeleteReader();
   void GiveBackBoxText();
   void Diagnose(const char* text);

@@ -1,39 +1,24 @@
 // libFuzzer target of the archive image decoder: the input becomes an archive file, which is
 // decoded to a work file. Any result code the decode may return is fine; a crash, a leak, a
 // sanitizer report or a code it never returns is not.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "formats/huffman_file_decoder.h"
+#include "fuzz/support/scratch.h"
 #include "shell/taveno.h"
 
 namespace {
 
-// The scratch files of this process, in memory when /dev/shm is there.
+// The scratch files of this process.
 struct ScratchFiles {
-  std::string directory, archive, work;
-  ScratchFiles() {
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                     ? std::filesystem::path("/dev/shm")
-                                     : std::filesystem::temp_directory_path();
-    directory = (base / "taveno-fuzz-XXXXXX").string();
-    if (!::mkdtemp(directory.data())) std::abort();
-    archive = directory + "/input.imq";
-    work = directory + "/tempimag";
-  }
-  ~ScratchFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-  }
+  fuzz::ScratchDirectory directory;
+  std::string archive = directory.file("input.imq");
+  std::string work = directory.file("tempimag");
 };
 
 ScratchFiles& Files() {
@@ -56,29 +41,15 @@ bool IsDecoderResult(LONG rc) {
 
 }  // namespace
 
-// The decoder writes a diagnostic line to stderr for every record it reads. Unless told
-// otherwise, have libFuzzer send the target's stderr to /dev/null (its own messages and the
-// sanitizers' reports keep the real stream), so that a run is not spent printing.
+// The decoder writes a diagnostic line to stderr for every record it reads.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<char*> arguments;
-  static char closeStderr[] = "-close_fd_mask=2";
-  arguments.assign(*argv, *argv + *argc);
-  for (char* argument : arguments)
-    if (std::strncmp(argument, "-close_fd_mask=", 15) == 0) return 0;
-  // Flags must come before the corpus directories, so it goes right after the program name.
-  arguments.insert(arguments.begin() + 1, closeStderr);
-  arguments.push_back(nullptr);
-  *argc = static_cast<int>(arguments.size()) - 1;
-  *argv = arguments.data();
+  fuzz::QuietStderr(argc, argv);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScratchFiles& files = Files();
-  FILE* archive = std::fopen(files.archive.c_str(), "wb");
-  if (!archive) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, archive) != size) std::abort();
-  if (std::fclose(archive) != 0) std::abort();
+  fuzz::WriteFile(files.archive, data, size);
   auto* decoder = new HuffmanFileDecoder;
   LONG rc = decoder->DecodeToFile(files.archive.c_str(), files.work.c_str());
   delete decoder;

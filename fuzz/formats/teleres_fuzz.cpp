@@ -3,93 +3,36 @@
 // copies into a pixel buffer of exactly the size its answers give. The options come from the
 // input's last byte. A recognised file must report sound sizes, and the copy must stay within
 // the buffer and return one of the reader's codes.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "formats/teleres.h"
-#include "platform/os2.h"
-#include "platform/testdrv/driver.h"
-#include "shell/memmgr.h"
+#include "fuzz/support/scratch.h"
 #include "shell/taveno.h"
 
 namespace {
 
-// The readers take their file buffer from the buffer pool, an object window that needs a
-// program thread to be made on; its calls lock themselves, so the fuzzer's thread uses it.
-std::atomic<bool> g_poolReady{false};
-pl::testdrv::Driver* g_driver = nullptr;  // lives as long as the process
-
-int PoolEntry(int, char**) {
-  pMemoryManager = new MemoryManager(nullptr);  // kept until the process ends
-  g_poolReady = true;
-  for (;;) DosSleep(1000);
-}
-
-void StartPool() {
-  pl::testdrv::Options options;
-  options.captureOutput = false;
-  g_driver = new pl::testdrv::Driver(options);
-  g_driver->Start(PoolEntry);
-  g_driver->WaitUntil([] { return g_poolReady.load(); });
-}
-
+// The scratch files of this process.
 struct ScratchFiles {
-  std::string directory, image, label;
-  ScratchFiles() {
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                     ? std::filesystem::path("/dev/shm")
-                                     : std::filesystem::temp_directory_path();
-    directory = (base / "taveno-fuzz-XXXXXX").string();
-    if (!::mkdtemp(directory.data())) std::abort();
-    image = directory + "/IMAGE.IMG";
-    label = directory + "/IMAGE.LBL";
-  }
-  ~ScratchFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-  }
+  fuzz::ScratchDirectory directory;
+  std::string image = directory.file("IMAGE.IMG");
+  std::string label = directory.file("IMAGE.LBL");
 };
-
-void Write(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  if (std::fclose(file) != 0) std::abort();
-}
 
 // Copies beyond this many bytes are skipped, so that a run is not spent clearing buffers.
 constexpr int64_t kLargestCopy = 4 << 20;
 
 }  // namespace
 
-// The copier writes a diagnostic line at every file's end. Unless told otherwise, libFuzzer
-// sends the target's stderr to /dev/null (its own messages and the sanitizers' reports keep
-// the real stream).
+// The copier writes a diagnostic line at every file's end.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<char*> arguments;
-  static char closeStderr[] = "-close_fd_mask=2";
-  arguments.assign(*argv, *argv + *argc);
-  bool masked = false;
-  for (char* argument : arguments) masked = masked || std::strncmp(argument, "-close_fd_mask=", 15) == 0;
-  if (!masked) {
-    // Flags must come before the corpus directories, so it goes right after the program name.
-    arguments.insert(arguments.begin() + 1, closeStderr);
-    arguments.push_back(nullptr);
-    *argc = static_cast<int>(arguments.size()) - 1;
-    *argv = arguments.data();
-  }
-  StartPool();
+  fuzz::QuietStderr(argc, argv);
+  fuzz::StartBufferPool();
   return 0;
 }
 
@@ -102,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool invert = options & 1, detached = options & 2, halfRows = options & 4;
   size -= 1;
   size_t labelBytes = detached ? size * (options >> 3) / 31 : 0;
-  Write(files.label, data, labelBytes);
-  Write(files.image, data + labelBytes, size - labelBytes);
+  fuzz::WriteFile(files.label, data, labelBytes);
+  fuzz::WriteFile(files.image, data + labelBytes, size - labelBytes);
 
   std::unique_ptr<TelescopeResolutionEnhancer> reader;
   if (detached)
