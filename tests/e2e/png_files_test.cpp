@@ -18,6 +18,7 @@
 #include "shell/process.h"
 #include "shell/taveno.h"
 #include "shell/taveno_configuration.h"
+#include "support/load_helpers.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
 #include "support/window_thread.h"
@@ -79,20 +80,6 @@ std::string Reversed(const std::string& rows, size_t width) {
   for (size_t at = rows.size(); at >= width; at -= width) out += rows.substr(at - width, width);
   return out;
 }
-
-// Counts one event id on its way through a window's handlers; it consumes nothing.
-class EventCounter : public IHandler {
- public:
-  explicit EventCounter(ULONG id) : id_(id) {}
-  Boolean dispatchHandlerEvent(IEvent& e) override {
-    if (e.eventId() == id_) count++;
-    return false;
-  }
-  std::atomic<int> count{0};
-
- private:
-  ULONG id_;
-};
 
 struct Box {
   char letter;
@@ -291,7 +278,7 @@ TEST_F(PngFiles, TheVicarFrameOpensInBothInvertSettings) {
 // scaled to 0..255), padded with zeros to multiples of 4; the others are refused.
 TEST_F(PngFiles, ThePngSuiteOpensOrIsRefused) {
   int shown = 0, refused = 0;
-  EventCounter invalid(WM_USER_INVALID_IMAGE_FORMAT);
+  test::EventCounter invalid(WM_USER_INVALID_IMAGE_FORMAT);
   invalid.handleEventsFor(main);
   for (const auto& entry : fs::directory_iterator(kData + "/png/suite")) {
     if (entry.path().extension() != ".png") continue;

@@ -10,6 +10,7 @@
 #include "platform/os2.h"
 #include "shell/process.h"
 #include "shell/taveno.h"
+#include "support/load_helpers.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
 
@@ -19,20 +20,6 @@ std::string NextImageDirectoryFor(const std::string& path);
 namespace {
 
 using Access = uiApplicationWindowTestAccess;
-
-// Counts one event id on its way through a window's handlers; it consumes nothing.
-class EventCounter : public IHandler {
- public:
-  explicit EventCounter(ULONG id) : id_(id) {}
-  Boolean dispatchHandlerEvent(IEvent& e) override {
-    if (e.eventId() == id_) count++;
-    return false;
-  }
-  std::atomic<int> count{0};
-
- private:
-  ULONG id_;
-};
 
 class Slots : public ::testing::Test {
  protected:
@@ -83,7 +70,7 @@ TEST_F(Slots, TheLowestFreeSlotIsTakenAndItsThreadReused) {
   EXPECT_EQ(Status(2), TELESCOPE_AVAILABLE);
   EXPECT_TRUE(Access::Slot(*w, 2).szFileName.empty());
   TID tid = Access::Slot(*w, 2).tidThread;
-  EventCounter processing(WM_USER_PROCESSING);
+  test::EventCounter processing(WM_USER_PROCESSING);
   processing.handleEventsFor(main);
   Open("again.img");
   // Slot 2 again, on its own thread: no new thread and no "Processing...Please wait".

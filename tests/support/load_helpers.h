@@ -15,6 +15,20 @@
 
 namespace test {
 
+// Counts one event id on its way through a window's handlers; it consumes nothing.
+class EventCounter : public IHandler {
+ public:
+  explicit EventCounter(ULONG id) : id_(id) {}
+  Boolean dispatchHandlerEvent(IEvent& e) override {
+    if (e.eventId() == id_) count++;
+    return false;
+  }
+  std::atomic<int> count{0};
+
+ private:
+  ULONG id_;
+};
+
 // Records the program's own events reaching a window (it consumes nothing).
 class EventRecorder : public IHandler {
  public:
