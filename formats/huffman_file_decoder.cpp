@@ -244,9 +244,9 @@ bool HuffmanFileDecoder::WriteBlanks(int64_t count) {
     return blanks;
   }();
   while (count > 0) {
-    int64_t piece = std::min<int64_t>(count, kBlanks.size());
-    if (!Write(kBlanks.data(), piece)) return false;
-    count -= piece;
+    int64_t slice = std::min<int64_t>(count, kBlanks.size());
+    if (!Write(kBlanks.data(), slice)) return false;
+    count -= slice;
   }
   return true;
 }

@@ -152,23 +152,23 @@ LONG TelescopeResolutionEnhancer::RetrieveImage(char* pixelBuffer, LONG* bytes, 
   int64_t row = invertRows ? fill / rowBytes - 1 : 0;  // the next row of row reading
   int64_t written = 0;                                 // bytes placed by whole-block reading
   int64_t recordsLeft = lLines;
-  int64_t pieceBytes = wholeBlocks ? lBytesPerRead : pixelBytes;  // cut to the bytes read
+  int64_t sliceBytes = wholeBlocks ? lBytesPerRead : pixelBytes;  // cut to the bytes read
   bool atEnd = false;
   while (recordsLeft > 0 && !atEnd && (wholeBlocks ? written < fill : row >= 0 && row * rowBytes < fill)) {
     int64_t read = ReadPixels(readBuffer, lBytesPerRead, atEnd);
     if (read < 0) return RC_FILE_IO_ERROR;
     if (read == 0) break;
     if (wholeBlocks) {
-      int64_t piece = std::min(read, fill - written);
-      std::memcpy(pixelBuffer + written, readBuffer, static_cast<size_t>(piece));
-      written += piece;
+      int64_t slice = std::min(read, fill - written);
+      std::memcpy(pixelBuffer + written, readBuffer, static_cast<size_t>(slice));
+      written += slice;
       recordsLeft -= (read + lRecordLength - 1) / lRecordLength;
       continue;
     }
-    pieceBytes = std::min(pieceBytes, std::max<int64_t>(read - lLinePrefixBytes, 0));
+    sliceBytes = std::min(sliceBytes, std::max<int64_t>(read - lLinePrefixBytes, 0));
     int64_t place = row * rowBytes;
-    int64_t piece = std::min(pieceBytes, fill - place);
-    std::memcpy(pixelBuffer + place, readBuffer + lLinePrefixBytes, static_cast<size_t>(piece));
+    int64_t slice = std::min(sliceBytes, fill - place);
+    std::memcpy(pixelBuffer + place, readBuffer + lLinePrefixBytes, static_cast<size_t>(slice));
     row += invertRows ? -1 : 1;
     --recordsLeft;
   }

@@ -105,19 +105,19 @@ LONG TelescopeResolutionEnhancerTypeC::RetrieveImage(char* pixelBuffer, LONG* by
   if (!readBuffer) return RC_NO_MEMORY;
 
   int64_t place = 0;
-  int64_t pieceBytes = wholeBlocks ? lBytesPerRead : int64_t{lRecordLength} - lLineSuffixBytes;
+  int64_t sliceBytes = wholeBlocks ? lBytesPerRead : int64_t{lRecordLength} - lLineSuffixBytes;
   bool atEnd = false;
   while (!atEnd) {
     int64_t read = ReadPixels(readBuffer, lBytesPerRead, atEnd);
     if (read < 0) return RC_FILE_IO_ERROR;
     if (read == 0) break;
-    pieceBytes = std::min(pieceBytes, read);
-    if (place + pieceBytes > capacity) {
+    sliceBytes = std::min(sliceBytes, read);
+    if (place + sliceBytes > capacity) {
       *bytes = static_cast<LONG>(std::min(place, capacity));
       return RC_FILE_IO_ERROR;
     }
-    std::memcpy(pixelBuffer + place, readBuffer, static_cast<size_t>(pieceBytes));
-    place += wholeBlocks ? pieceBytes : rowBytes;
+    std::memcpy(pixelBuffer + place, readBuffer, static_cast<size_t>(sliceBytes));
+    place += wholeBlocks ? sliceBytes : rowBytes;
   }
   // Whole rows, as the base accounts them.
   if (wholeBlocks) place = (place + rowBytes - 1) / rowBytes * rowBytes;

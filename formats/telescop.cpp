@@ -386,8 +386,8 @@ LONG Telescope::RetrieveImage(IBase::Boolean interactive, IBase::Boolean reduce,
   LONG result = 0;
   const long total = std::min<long>(count, lTransferBytes);
   for (long done = 0; done < total; done += IMAGE_BLOCK_SIZE) {
-    long piece = std::min<long>(IMAGE_BLOCK_SIZE, total - done);
-    if (pImageWindow->NextImageSegment(reinterpret_cast<ELEMENT*>(pixels + done), piece) != 0) {
+    long slice = std::min<long>(IMAGE_BLOCK_SIZE, total - done);
+    if (pImageWindow->NextImageSegment(reinterpret_cast<ELEMENT*>(pixels + done), slice) != 0) {
       result = RC_SEGMENT_OVERFLOW;
       break;
     }

@@ -14,7 +14,7 @@
 inline constexpr ULONG MAX_OPEN_PALETTES = 10;   // palette selectors of one image window
 inline constexpr ULONG MAX_OPEN_FILTERS = 50;    // request records of one image window
 inline constexpr ULONG MAX_ZOOMED_IMAGES = 4;    // zoomed views of one image window (unused)
-inline constexpr ULONG IMAGE_BLOCK_SIZE = 4096;  // reader file buffer; one piece of a transfer
+inline constexpr ULONG IMAGE_BLOCK_SIZE = 4096;  // reader file buffer; one slice of a transfer
 inline constexpr ULONG MAX_TEXT_LENGTH = 16383;  // label-text and user-notes capacity
 inline constexpr ULONG MAX_TELESCOPES = 16;      // image slots; notebook entries
 inline constexpr ULONG NOTEBOOK_TIMER_ID = 5098;

@@ -96,7 +96,7 @@ class Fixture {
   Image small_, large_;
 };
 
-// Feeds the stream in 8192-byte pieces, as the PNG decoder's chunk buffer does; output is dropped.
+// Feeds the stream in 8192-byte slices, as the PNG decoder's chunk buffer does; output is dropped.
 class BenchHooks : public InflateHooks {
  public:
   BenchHooks(const Bytes& stream, InflateInput& input) : stream_(stream), input_(input) {

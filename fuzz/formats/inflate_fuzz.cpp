@@ -3,9 +3,9 @@
 // end position.
 //
 // Input: a PNG file (its IDAT data is the zlib stream, so the shared images are good seeds), or
-// raw DEFLATE data whose last byte picks the window size (bits 0-2) and the piece size the input
-// arrives in (bits 3-7). Each piece is a heap block of its own size, so that a read one byte past
-// a piece faults under AddressSanitizer.
+// raw DEFLATE data whose last byte picks the window size (bits 0-2) and the slice size the input
+// arrives in (bits 3-7). Each slice is a heap block of its own size, so that a read one byte past
+// a slice faults under AddressSanitizer.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +26,12 @@ struct Run {
 
 class Hooks : public InflateHooks {
  public:
-  Hooks(const std::vector<std::vector<uint8_t>>& pieces, InflateInput& input, const BYTE* window, Run& run)
-      : pieces_(pieces), input_(input), window_(window), run_(run) {}
+  Hooks(const std::vector<std::vector<uint8_t>>& slices, InflateInput& input, const BYTE* window, Run& run)
+      : slices_(slices), input_(input), window_(window), run_(run) {}
   void Prime() { Deliver(0); }
   int NextCompressedByte() override {
     run_.hookCalls++;
-    if (next_ >= pieces_.size()) return -10;
+    if (next_ >= slices_.size()) return -10;
     Deliver(next_);
     input_.count--;
     return *input_.next++;
@@ -45,15 +45,15 @@ class Hooks : public InflateHooks {
 
  private:
   void Deliver(size_t i) {
-    if (i >= pieces_.size()) return;
-    current_.reset(new BYTE[pieces_[i].size()]);
-    if (!pieces_[i].empty()) std::memcpy(current_.get(), pieces_[i].data(), pieces_[i].size());
+    if (i >= slices_.size()) return;
+    current_.reset(new BYTE[slices_[i].size()]);
+    if (!slices_[i].empty()) std::memcpy(current_.get(), slices_[i].data(), slices_[i].size());
     input_.next = current_.get();
-    input_.count = pieces_[i].size();
-    delivered_ += pieces_[i].size();
+    input_.count = slices_[i].size();
+    delivered_ += slices_[i].size();
     next_ = i + 1;
   }
-  const std::vector<std::vector<uint8_t>>& pieces_;
+  const std::vector<std::vector<uint8_t>>& slices_;
   InflateInput& input_;
   const BYTE* window_;
   Run& run_;
@@ -63,11 +63,11 @@ class Hooks : public InflateHooks {
 };
 
 template <class Decoder>
-Run RunDecoder(const std::vector<std::vector<uint8_t>>& pieces, size_t windowSize) {
+Run RunDecoder(const std::vector<std::vector<uint8_t>>& slices, size_t windowSize) {
   Run run;
   std::vector<BYTE> window(windowSize, 0);
   InflateInput input;
-  Hooks hooks(pieces, input, window.data(), run);
+  Hooks hooks(slices, input, window.data(), run);
   hooks.Prime();
   Decoder decoder(hooks, input);
   run.result = decoder.InflateStream(window.data(), window.size());
@@ -94,22 +94,22 @@ std::vector<uint8_t> IdatData(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   std::vector<uint8_t> stream = IdatData(data, size);
-  size_t windowSize = 32768, pieceSize = 8192;
+  size_t windowSize = 32768, sliceSize = 8192;
   if (stream.size() >= 2) {
     windowSize = size_t{1} << (((stream[0] >> 4) & 7) + 8);
     stream.erase(stream.begin(), stream.begin() + 2);  // the zlib header
   } else {
     const uint8_t options = data[size - 1];
     windowSize = size_t{256} << (options & 7);
-    pieceSize = 1 + (options >> 3) * 37;
+    sliceSize = 1 + (options >> 3) * 37;
     stream.assign(data, data + size - 1);
   }
-  std::vector<std::vector<uint8_t>> pieces;
-  for (size_t at = 0; at < stream.size(); at += pieceSize)
-    pieces.emplace_back(stream.begin() + at, stream.begin() + std::min(stream.size(), at + pieceSize));
-  if (pieces.empty()) pieces.emplace_back();
-  Run readable = RunDecoder<InflateDecoder>(pieces, windowSize);
-  Run fast = RunDecoder<FastInflateDecoder>(pieces, windowSize);
+  std::vector<std::vector<uint8_t>> slices;
+  for (size_t at = 0; at < stream.size(); at += sliceSize)
+    slices.emplace_back(stream.begin() + at, stream.begin() + std::min(stream.size(), at + sliceSize));
+  if (slices.empty()) slices.emplace_back();
+  Run readable = RunDecoder<InflateDecoder>(slices, windowSize);
+  Run fast = RunDecoder<FastInflateDecoder>(slices, windowSize);
   if (readable.result != fast.result || readable.flushes != fast.flushes || readable.output != fast.output ||
       readable.end != fast.end || readable.hookCalls != fast.hookCalls)
     std::abort();

@@ -40,14 +40,14 @@ int64_t Region::area() const {
 void Region::add(const Rect& r) {
   if (r.empty()) return;
   // Keep the rectangles disjoint: add only the parts of r not yet covered.
-  std::vector<Rect> pieces{r};
+  std::vector<Rect> slices{r};
   for (const Rect& have : rects_) {
     std::vector<Rect> next;
-    for (const Rect& p : pieces) AppendDifference(p, have, next);
-    pieces.swap(next);
-    if (pieces.empty()) return;
+    for (const Rect& p : slices) AppendDifference(p, have, next);
+    slices.swap(next);
+    if (slices.empty()) return;
   }
-  rects_.insert(rects_.end(), pieces.begin(), pieces.end());
+  rects_.insert(rects_.end(), slices.begin(), slices.end());
 }
 
 void Region::add(const Region& r) {

@@ -187,11 +187,11 @@ APIRET DosSetCurrentDir(PCSZ pszDir) {
 APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames,
                     ULONG) {
   if (!pszFileSpec || !phdir) return ERROR_INVALID_PARAMETER;
-  std::string spec = pszFileSpec;
-  for (char& c : spec)
+  std::string wanted = pszFileSpec;
+  for (char& c : wanted)
     if (c == '\\') c = '/';
-  std::string dir = pl::path::DirName(spec), pattern = pl::path::BaseName(spec);
-  if (dir.empty() && !spec.empty() && spec[0] == '/') dir.assign(1, '/');
+  std::string dir = pl::path::DirName(wanted), pattern = pl::path::BaseName(wanted);
+  if (dir.empty() && !wanted.empty() && wanted[0] == '/') dir.assign(1, '/');
   std::string hostDir;
   if (!pl::path::ToHost(dir.empty() ? "." : dir, hostDir)) return ERROR_PATH_NOT_FOUND;
   FindState f;

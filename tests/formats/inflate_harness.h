@@ -1,4 +1,4 @@
-// Drives an inflate decoder over a byte string delivered in pieces, as the PNG decoder delivers
+// Drives an inflate decoder over a byte string delivered in slices, as the PNG decoder delivers
 // chunk data, and records everything that passes through the hooks.
 #pragma once
 
@@ -19,25 +19,25 @@ struct InflateRun {
   bool operator==(const InflateRun&) const = default;
 };
 
-// Pieces of `pieceSize` bytes (the last may be shorter); the hook reports `endCode` when the
+// Slices of `sliceSize` bytes (the last may be shorter); the hook reports `endCode` when the
 // source is exhausted. A flush fails with `flushFailure` once `failAfterFlushes` flushes are done.
 struct InflateSetup {
   size_t windowSize = 32768;
-  size_t pieceSize = 8192;
+  size_t sliceSize = 8192;
   int endCode = 10;
   int failAfterFlushes = -1;
   int flushFailure = 4;
 };
 
-class PieceHooks : public InflateHooks {
+class SliceHooks : public InflateHooks {
  public:
-  PieceHooks(const std::vector<uint8_t>& source, const InflateSetup& setup, InflateInput& input, const BYTE* window,
+  SliceHooks(const std::vector<uint8_t>& source, const InflateSetup& setup, InflateInput& input, const BYTE* window,
              InflateRun& run)
       : source_(source), setup_(setup), input_(input), window_(window), run_(run) {}
 
-  // Hands the first piece over without a hook call, as the PNG decoder does after its header.
+  // Hands the first slice over without a hook call, as the PNG decoder does after its header.
   void Prime() {
-    size_t n = std::min(setup_.pieceSize, source_.size());
+    size_t n = std::min(setup_.sliceSize, source_.size());
     input_.next = source_.data();
     input_.count = n;
     delivered_ = n;
@@ -45,7 +45,7 @@ class PieceHooks : public InflateHooks {
   int NextCompressedByte() override {
     run_.hookCalls++;
     if (delivered_ >= source_.size()) return -setup_.endCode;
-    size_t n = std::min(setup_.pieceSize, source_.size() - delivered_);
+    size_t n = std::min(setup_.sliceSize, source_.size() - delivered_);
     input_.next = source_.data() + delivered_ + 1;
     input_.count = n - 1;
     delivered_ += n;
@@ -74,7 +74,7 @@ InflateRun RunInflate(const std::vector<uint8_t>& deflateData, const InflateSetu
   InflateRun run;
   std::vector<BYTE> window(setup.windowSize, 0);
   InflateInput input;
-  PieceHooks hooks(deflateData, setup, input, window.data(), run);
+  SliceHooks hooks(deflateData, setup, input, window.data(), run);
   hooks.Prime();
   Decoder decoder(hooks, input);
   run.result = decoder.InflateStream(window.data(), window.size());

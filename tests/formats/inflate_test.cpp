@@ -117,15 +117,15 @@ TEST(InflateRoundTrip, ZlibLevelsStrategiesAndWindows) {
   }
 }
 
-TEST(InflateRoundTrip, PiecesOfEverySizeGiveTheSameRun) {
+TEST(InflateRoundTrip, SlicesOfEverySizeGiveTheSameRun) {
   // The PNG decoder feeds chunks of any size; a stream split anywhere decodes the same, with the
   // input hook called at the same points by both decoders.
   Bytes data = ImageLikeData(70000);
   ZlibParts parts = SplitZlib(ZlibCompress(data, 6, 15, Z_DEFAULT_STRATEGY));
-  for (size_t piece : {1, 2, 3, 7, 8, 9, 64, 1000, 8192}) {
-    SCOPED_TRACE("piece size " + std::to_string(piece));
+  for (size_t slice : {1, 2, 3, 7, 8, 9, 64, 1000, 8192}) {
+    SCOPED_TRACE("slice size " + std::to_string(slice));
     InflateSetup setup;
-    setup.pieceSize = piece;
+    setup.sliceSize = slice;
     InflateRun readable = RunInflate<InflateDecoder>(parts.deflate, setup);
     ASSERT_EQ(readable.result, 0);
     EXPECT_EQ(readable.output, data);
@@ -525,10 +525,10 @@ TEST(InflateStreams, HandMadeStreamsGiveTheirCodes) {
     } else {
       EXPECT_TRUE(readable.flushSizes.empty()) << "a failed stream flushes nothing undelivered";
     }
-    for (size_t piece : {1, 8192}) {
-      setup.pieceSize = piece;
+    for (size_t slice : {1, 8192}) {
+      setup.sliceSize = slice;
       EXPECT_EQ(RunInflate<FastInflateDecoder>(c.stream, setup), RunInflate<InflateDecoder>(c.stream, setup))
-          << "piece size " << piece;
+          << "slice size " << slice;
     }
   }
 }
@@ -586,9 +586,9 @@ TEST(InflateEndPosition, LookaheadOfTheLastCodeIsKept) {
     Bytes stream = w.bytes();
     stream.insert(stream.end(), {0xA1, 0xA2, 0xA3, 0xA4});  // the trailer that follows
     size_t expected = (endOfBlockAt + 2 + 7) / 8;           // span 2 from the code's first bit
-    for (size_t piece : {1, 3, 8192}) {
+    for (size_t slice : {1, 3, 8192}) {
       InflateSetup setup;
-      setup.pieceSize = piece;
+      setup.sliceSize = slice;
       InflateRun readable = RunInflate<InflateDecoder>(stream, setup);
       ASSERT_EQ(readable.result, 0);
       EXPECT_EQ(readable.endPosition, expected);
@@ -694,7 +694,7 @@ TEST(InflateFastAgainstReadable, DamagedStreamsBehaveAlike) {
     if (rng() % 3 == 0) stream.resize(rng() % stream.size());
     InflateSetup setup;
     setup.windowSize = parts.windowSize;
-    setup.pieceSize = 1 + rng() % 300;
+    setup.sliceSize = 1 + rng() % 300;
     InflateRun readable = RunInflate<InflateDecoder>(stream, setup);
     InflateRun fast = RunInflate<FastInflateDecoder>(stream, setup);
     if (!(fast == readable)) {

@@ -152,10 +152,10 @@ TEST_F(PngDecoder, ChunkStructureCases) {
   SimpleImage image = GreyImage(5, 4);
   const Chunk& ihdr = image.chunks[0];
   const Bytes stream = image.chunks[1].data;
-  auto idats = [&](size_t piece) {  // the stream split into IDAT chunks of `piece` bytes
+  auto idats = [&](size_t slice) {  // the stream split into IDAT chunks of `slice` bytes
     std::vector<Chunk> v;
-    for (size_t at = 0; at < stream.size(); at += piece)
-      v.push_back({"IDAT", Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + piece))});
+    for (size_t at = 0; at < stream.size(); at += slice)
+      v.push_back({"IDAT", Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + slice))});
     return v;
   };
   auto with = [&](std::vector<Chunk> middle) {
