@@ -121,7 +121,7 @@ void DrawPopup(HPS hps, const PopupView& v) {
     if (lit) pl::chrome::Fill(hps, Intersect(row, rows.area), pl::chrome::kHighlight);
     TextRowClipped(hps, row.x + 3, row.y, v.items[k].text, lit ? pl::chrome::kHighlightText : fg, rows.area);
   }
-  v.l.bar.paint(hps, true, ScrollBar::Part::None);
+  v.l.bar.paint(hps, true, ScrollBar::Zone::None);
 }
 
 void PaintPopup(HWND hwnd) {

@@ -60,23 +60,23 @@ int32_t ScrollBar::along(int32_t x, int32_t y) const {
   return x - (rect.x + rect.cy);
 }
 
-ScrollBar::Part ScrollBar::hit(int32_t x, int32_t y) const {
-  if (!rect.contains(x, y)) return Part::None;
-  if (backArrow().contains(x, y)) return Part::LineBack;
-  if (forwardArrow().contains(x, y)) return Part::LineForward;
-  if (!active()) return Part::None;
+ScrollBar::Zone ScrollBar::hit(int32_t x, int32_t y) const {
+  if (!rect.contains(x, y)) return Zone::None;
+  if (backArrow().contains(x, y)) return Zone::LineBack;
+  if (forwardArrow().contains(x, y)) return Zone::LineForward;
+  if (!active()) return Zone::None;
   pl::Rect t = thumb();
-  if (t.contains(x, y)) return Part::Thumb;
+  if (t.contains(x, y)) return Zone::Thumb;
   bool before = vertical ? y >= t.top() : x < t.x;
-  return before ? Part::PageBack : Part::PageForward;
+  return before ? Zone::PageBack : Zone::PageForward;
 }
 
-void ScrollBar::paint(HPS hps, bool enabled, Part pressed) const {
+void ScrollBar::paint(HPS hps, bool enabled, Zone pressed) const {
   if (rect.empty()) return;
   pl::chrome::Fill(hps, rect, kTrack);
   bool on = enabled && active();
-  ArrowButton(hps, backArrow(), vertical ? Direction::Up : Direction::Left, pressed == Part::LineBack, on);
-  ArrowButton(hps, forwardArrow(), vertical ? Direction::Down : Direction::Right, pressed == Part::LineForward, on);
+  ArrowButton(hps, backArrow(), vertical ? Direction::Up : Direction::Left, pressed == Zone::LineBack, on);
+  ArrowButton(hps, forwardArrow(), vertical ? Direction::Down : Direction::Right, pressed == Zone::LineForward, on);
   if (!on) return;
   pl::Rect t = thumb();
   pl::chrome::Fill(hps, t, pl::chrome::kFace);
@@ -86,14 +86,14 @@ void ScrollBar::paint(HPS hps, bool enabled, Part pressed) const {
 bool ScrollBar::press(int32_t x, int32_t y, int32_t line, int32_t page, int32_t& position, ScrollDrag* drag) const {
   if (!rect.contains(x, y)) return false;
   switch (hit(x, y)) {
-    case Part::LineBack: position -= line; break;
-    case Part::LineForward: position += line; break;
-    case Part::PageBack: position -= page; break;
-    case Part::PageForward: position += page; break;
-    case Part::Thumb:
+    case Zone::LineBack: position -= line; break;
+    case Zone::LineForward: position += line; break;
+    case Zone::PageBack: position -= page; break;
+    case Zone::PageForward: position += page; break;
+    case Zone::Thumb:
       if (drag) *drag = {true, vertical, along(x, y) - thumbOffset()};
       break;
-    case Part::None: break;
+    case Zone::None: break;
   }
   return true;
 }
@@ -103,9 +103,9 @@ int32_t ScrollBar::dragged(int32_t x, int32_t y, const ScrollDrag& drag) const {
 }
 
 void PaintScrollBars(HPS hps, const ScrollBar& vertical, const ScrollBar& horizontal, bool enabled) {
-  vertical.paint(hps, enabled, ScrollBar::Part::None);
+  vertical.paint(hps, enabled, ScrollBar::Zone::None);
   if (horizontal.rect.empty()) return;
-  horizontal.paint(hps, enabled, ScrollBar::Part::None);
+  horizontal.paint(hps, enabled, ScrollBar::Zone::None);
   if (vertical.rect.cx > 0)
     pl::chrome::Fill(hps, {vertical.rect.x, horizontal.rect.y, vertical.rect.cx, horizontal.rect.cy}, pl::chrome::kFace);
 }

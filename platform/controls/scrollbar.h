@@ -16,7 +16,7 @@ inline constexpr int32_t kScrollBarSize = 15;
 struct ScrollDrag;
 
 struct ScrollBar {
-  enum class Part { None, LineBack, LineForward, PageBack, PageForward, Thumb };
+  enum class Zone { None, LineBack, LineForward, PageBack, PageForward, Thumb };
 
   pl::Rect rect;         // in the control's coordinates
   bool vertical = true;  // vertical: "back" is up; horizontal: "back" is left
@@ -26,7 +26,7 @@ struct ScrollBar {
 
   int32_t maximum() const { return std::max(0, total - visible); }
   bool active() const { return maximum() > 0; }
-  Part hit(int32_t x, int32_t y) const;
+  Zone hit(int32_t x, int32_t y) const;
   pl::Rect backArrow() const;
   pl::Rect forwardArrow() const;
   pl::Rect thumb() const;
@@ -36,7 +36,7 @@ struct ScrollBar {
   int32_t positionForThumbOffset(int32_t offset) const;
   // The pel along the bar's axis of a point, counted from the back end of the track.
   int32_t along(int32_t x, int32_t y) const;
-  void paint(HPS hps, bool enabled, Part pressed) const;
+  void paint(HPS hps, bool enabled, Zone pressed) const;
 
   // A press at (x, y): an arrow moves `position` a line back or forward, the track beside the
   // thumb a page; a press on the thumb starts `drag`, when the caller drags at all (else it
