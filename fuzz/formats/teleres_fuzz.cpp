@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/teleres.h"
+#include "fuzz/support/reader_check.h"
 #include "fuzz/support/scratch.h"
 #include "shell/taveno.h"
 
@@ -23,9 +24,6 @@ struct ScratchFiles {
   std::string image = directory.file("IMAGE.IMG");
   std::string label = directory.file("IMAGE.LBL");
 };
-
-// Copies beyond this many bytes are skipped, so that a run is not spent clearing buffers.
-constexpr int64_t kLargestCopy = 4 << 20;
 
 }  // namespace
 
@@ -53,26 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader = std::make_unique<TelescopeResolutionEnhancerTypeC>(nullptr, files.image.c_str());
   else
     reader = std::make_unique<TelescopeResolutionEnhancerTypeA>(nullptr);
-  FILE* image = std::fopen(files.image.c_str(), "rb");
-  if (!image) std::abort();
-  std::vector<char> label(LABEL_BUFFER_SIZE, '\0');
-  LONG recordBytes = -1, rows = -1;
-  if (reader->ObjectIdentified(image, label.data(), &recordBytes, &rows)) {
-    if (label[LABEL_BUFFER_SIZE - 1] != '\0' || std::strlen(label.data()) % LABEL_RECORD_LENGTH != 0) std::abort();
-    int64_t rowBytes = reader->RowBytesOf();
-    if (recordBytes <= 0 || rows <= 0 || recordBytes % 4 || rows % 4 || rowBytes <= 0 || rowBytes > recordBytes ||
-        int64_t{rows} * rowBytes > TelescopeResolutionEnhancer::kLargestPixelBlock)
-      std::abort();
-    int64_t bufferRows = halfRows ? rows / 2 : rows;
-    int64_t capacity = bufferRows * rowBytes;
-    if (capacity <= kLargestCopy) {
-      std::vector<char> pixels(static_cast<size_t>(capacity));  // exact: one byte past faults
-      LONG count = static_cast<LONG>(capacity);
-      LONG rc = reader->RetrieveImage(pixels.data(), &count, invert);
-      if (rc != RC_SUCCESS && rc != RC_FILE_IO_ERROR && rc != RC_NO_MEMORY) std::abort();
-      if (count < 0 || count > capacity) std::abort();
-    }
-  }
-  std::fclose(image);
+  fuzz::CheckReader(*reader, files.image, -1, invert, halfRows);
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "formats/pngproc.h"
 #include "formats/telerese.h"
+#include "fuzz/support/reader_check.h"
 #include "fuzz/support/scratch.h"
 #include "shell/taveno.h"
 
@@ -24,8 +25,6 @@ struct ScratchFiles {
   std::string image = directory.file("IMAGE.VIC");
   std::string label = directory.file("temptext");
 };
-
-constexpr int64_t kLargestCopy = 4 << 20;
 
 // The loaders write into buffers of the sizes the load pipeline gives them, allocated exactly,
 // so one byte past their room faults.
@@ -68,26 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::WriteFile(files.image, data, size);
   TelescopeResolutionEnhancerTypeE reader(nullptr);
-  FILE* image = std::fopen(files.image.c_str(), "rb");
-  if (!image) std::abort();
-  std::vector<char> label(LABEL_BUFFER_SIZE, '\0');
-  LONG recordBytes = -1, rows = -1;
-  if (reader.ObjectIdentified(image, label.data(), &recordBytes, &rows)) {
-    if (label[LABEL_BUFFER_SIZE - 1] != '\0' || std::strlen(label.data()) % LABEL_RECORD_LENGTH != 0) std::abort();
-    const int64_t rowBytes = reader.RowBytesOf();
-    if (recordBytes <= 0 || rows <= 0 || recordBytes % 4 || rows % 4 || rowBytes <= 0 || rowBytes > recordBytes ||
-        int64_t{rows} * rowBytes > TelescopeResolutionEnhancer::kLargestPixelBlock ||
-        reader.FirstPixelOffsetOf() >= static_cast<int64_t>(size))
-      std::abort();
-    const int64_t capacity = (halfRows ? rows / 2 : rows) * rowBytes;
-    if (capacity <= kLargestCopy) {
-      std::vector<char> pixels(static_cast<size_t>(capacity));
-      LONG count = static_cast<LONG>(capacity);
-      const LONG rc = reader.RetrieveImage(pixels.data(), &count, invert);
-      if (rc != RC_SUCCESS && rc != RC_FILE_IO_ERROR && rc != RC_NO_MEMORY) std::abort();
-      if (count < 0 || count > capacity) std::abort();
-    }
-  }
-  std::fclose(image);
+  fuzz::CheckReader(reader, files.image, static_cast<int64_t>(size), invert, halfRows);
   return 0;
 }
