@@ -1,6 +1,7 @@
 #include "shell/configuration_window.h"
 
 #include "shell/file_system.h"
+#include "shell/process.h"
 #include "shell/taveno.h"
 #include "shell/taveno_configuration.h"
 
@@ -54,9 +55,7 @@ ConfigurationWindow::~ConfigurationWindow() {
 
 void ConfigurationWindow::PositionWindow() {
   IFUNCTRACE_DEVELOP();
-  const ISize desktop = IWindow::desktopWindow()->size();
-  const ISize dialog = size();
-  moveTo(IPoint((desktop.width() - dialog.width()) / 2, (desktop.height() - dialog.height()) / 2));
+  CentreOnDesktop(*this);
 }
 
 IBase::Boolean ConfigurationWindow::command(ICommandEvent& event) {

@@ -284,6 +284,16 @@ void ShowExceptionBox(const IException& exception) {
                 where ? where->lineNumber() : 0ul);
   IString text = IString::format("%s\n\n%s\n%s\n\n%s[%d]\n\n%s\n%s", "TAVENO", "EXCEPTION AT: ", location, "IN THREAD: ",
                                  static_cast<int>(IThread::current().id()), "REASON: ", exception.text(0));
+  ShowErrorBox(text);
+}
+
+void CentreOnDesktop(IWindow& frame) {
+  const ISize desktop = IWindow::desktopWindow()->size();
+  const ISize size = frame.size();
+  frame.moveTo(IPoint((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2));
+}
+
+void ShowErrorBox(const char* text) {
   // The box's owner: an invisible 10 x 10 frame at the desktop's origin.
   IFrameWindow owner(IResourceId(101), nullptr, nullptr, IRectangle(0, 0, 10, 10), IFrameWindow::noStyle);
   IMessageBox box(&owner);

@@ -145,3 +145,8 @@ class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public 
 
 // The exception box of the top of the main and image-slot threads.
 void ShowExceptionBox(const IException& exception);
+// An application-modal error box with OK, owned by an invisible frame (id 101) at the desktop's
+// origin, so that it shows whatever state the windows are in.
+void ShowErrorBox(const char* text);
+// Moves a frame so that it is centred on the desktop (integer halves of the spare room).
+void CentreOnDesktop(IWindow& frame);

@@ -30,9 +30,7 @@ ProductInformation::~ProductInformation() {
 
 void ProductInformation::CenterWindow() {
   IFUNCTRACE_DEVELOP();
-  const ISize desktop = IWindow::desktopWindow()->size();
-  const ISize dialog = size();
-  moveTo(IPoint((desktop.width() - dialog.width()) / 2, (desktop.height() - dialog.height()) / 2));
+  CentreOnDesktop(*this);
 }
 
 void ProductInformation::CustomizeDialogLayout() {

@@ -243,9 +243,7 @@ bool uiApplicationWindow::ChooseImageFile() {
     IString text = IString::format("%s\n\n%s\n\n%s\n%s", "TAVENO", "ERROR in opening File Selection Dialog ",
                                    "USER RESPONSE: verify that the default directory is valid in Configuration Setup",
                                    "If your default is a CD-ROM drive, check to see that there is a disk in place.");
-    IFrameWindow owner(IResourceId(101), nullptr, nullptr, IRectangle(0, 0, 10, 10), IFrameWindow::noStyle);
-    IMessageBox box(&owner);
-    box.show(text, IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::applicationModal);
+    ShowErrorBox(text);
   }
   delete pFileDialog;
   pFileDialog = nullptr;
