@@ -10,7 +10,7 @@
 
 #include "platform/os2.h"
 #include "platform/testdrv/driver.h"
-#include "shell/taveno_configuration.h"
+#include "tests/support/valid_settings.h"
 
 int TavenoMain(int argc, char** argv);
 
@@ -22,15 +22,7 @@ class ProgramSession {
     char pattern[] = "/tmp/taveno-bench-XXXXXX";
     dir_ = ::mkdtemp(pattern) ? pattern : "/tmp";
     std::string program = dir_ + "/taveno";
-    {
-      TavenoConfiguration settings(program.data());
-      for (const char* name : {"images", "work", "saved", "palettes"}) std::filesystem::create_directory(dir_ + "/" + name);
-      settings.SetPreferredFileLocation(dir_ + "/images");
-      settings.SetTempWorkFileLocation(dir_ + "/work");
-      settings.SetSavedFileLocation(dir_ + "/saved");
-      settings.SetPaletteFileLocation(dir_ + "/palettes");
-      settings.Write();
-    }
+    test::WriteValidSettings(dir_, program);
     pl::testdrv::Options o;
     o.captureOutput = false;
     o.programPath = program;

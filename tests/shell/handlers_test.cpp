@@ -12,15 +12,10 @@
 #include "shell/button_select_handler.h"
 #include "shell/timer_handler.h"
 #include "shell/window_event_handler.h"
+#include "support/control_notice.h"
 #include "support/session.h"
 
 namespace {
-
-// A notice as a control raises it: to the control first, which passes it on to its owner.
-void RaiseNoticeOf(HWND dialog, ULONG id, USHORT code) {
-  HWND control = WinWindowFromID(dialog, id);
-  WinSendMsg(control, WM_CONTROL, MPFROM2SHORT(int(id), code), MPFROMHWND(control));
-}
 
 constexpr ULONG kProgramEvent = WM_USER + 7;
 
@@ -255,11 +250,11 @@ TEST(ButtonSelectHandler, EachRadioButtonMakesItsCallsInOrder) {
       dialog.calls.clear();
       // The notices as a button sends them to its owner.
       fallback.seen = 0;
-      RaiseNoticeOf(dialog.handle(), int(row.id), BN_CLICKED);
+      test::RaiseNoticeOf(dialog.handle(), int(row.id), BN_CLICKED);
       r.handled = fallback.seen == 0;
       r.calls = dialog.calls;
       fallback.seen = 0;
-      RaiseNoticeOf(dialog.handle(), int(row.id), BN_DBLCLICKED);
+      test::RaiseNoticeOf(dialog.handle(), int(row.id), BN_DBLCLICKED);
       r.enterHandled = fallback.seen == 0;
       r.callsAfterEnter = dialog.calls.size() - r.calls.size();
       results.push_back(r);

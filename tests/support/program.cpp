@@ -1,25 +1,8 @@
 #include "support/program.h"
 
-#include <filesystem>
-
-#include "shell/taveno_configuration.h"
+#include "support/valid_settings.h"
 
 namespace test {
-
-namespace {
-
-// Valid settings, as a Continue of the configuration dialog leaves them.
-void WriteSettings(const ProgramRun& run, std::string programPath) {
-  for (const char* name : {"images", "work", "saved", "palettes"}) std::filesystem::create_directory(run.Directory(name));
-  TavenoConfiguration settings(programPath.data());
-  settings.SetPreferredFileLocation(run.Directory("images"));
-  settings.SetTempWorkFileLocation(run.Directory("work"));
-  settings.SetSavedFileLocation(run.Directory("saved"));
-  settings.SetPaletteFileLocation(run.Directory("palettes"));
-  settings.Write();
-}
-
-}  // namespace
 
 ProgramRun::ProgramRun(const ProgramOptions& options) {
   pl::testdrv::Options o;
@@ -28,7 +11,7 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.colors = options.colors;
   o.manualClock = options.manualClock;
   o.programPath = dir_.file("taveno");
-  if (!options.firstRun) WriteSettings(*this, o.programPath);
+  if (!options.firstRun) WriteValidSettings(dir_.path(), o.programPath);
   driver_ = std::make_unique<pl::testdrv::Driver>(o);
   driver_->Start(TavenoMain);
   driver_->WaitIdle();

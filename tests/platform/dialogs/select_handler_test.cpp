@@ -2,14 +2,9 @@
 // the control; one attached to the dialog sees every control's; click and double click go to
 // selected() and enter().
 #include "dialog_fixture.h"
+#include "support/control_notice.h"
 
 namespace {
-
-// A notice as a control raises it: to the control first, which passes it on to its owner.
-void RaiseNoticeOf(HWND dialog, ULONG id, USHORT code) {
-  HWND control = WinWindowFromID(dialog, id);
-  WinSendMsg(control, WM_CONTROL, MPFROM2SHORT(int(id), code), MPFROMHWND(control));
-}
 
 class Selections : public ISelectHandler {
  public:
@@ -64,13 +59,13 @@ TEST(SelectHandler, NoticesReachTheHandlerOfTheirControl) {
       Selections handler;
       if (row.attach == toFirstButton) handler.handleEventsFor(&first);
       else handler.handleEventsFor(&dialog);
-      RaiseNoticeOf(dialog.handle(), row.from, row.code);
+      test::RaiseNoticeOf(dialog.handle(), row.from, row.code);
       calls = handler.calls;
       passedOn = later.saw;
       if (row.attach == toFirstButton) handler.stopHandlingEventsFor(&first);
       else handler.stopHandlingEventsFor(&dialog);
       // Detached: nothing more reaches it.
-      RaiseNoticeOf(dialog.handle(), 11, BN_CLICKED);
+      test::RaiseNoticeOf(dialog.handle(), 11, BN_CLICKED);
       if (handler.calls.size() != calls.size()) calls.push_back("after detach");
       later.stopHandlingEventsFor(&dialog);
       return 0;
