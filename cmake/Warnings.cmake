@@ -7,10 +7,15 @@ function(taveno_warnings target)
   endif()
 endfunction()
 
-# A module library made of every source in its folder (recursively). A folder that has no
-# source yet still gives a library, so the program links the same way at every step.
+# A module library made of every source in its folder (recursively), less the subfolders named
+# after EXCLUDE, which are modules of their own. A folder that has no source yet still gives a
+# library, so the program links the same way at every step.
 function(taveno_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS arg_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   if(NOT sources)
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${placeholder} "// This module has no sources yet.\n")

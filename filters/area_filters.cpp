@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 AreaFilters::AreaFilters(IMAGE_FILTER_REQUEST* request) : pRequest(request) {}
 

@@ -3,7 +3,7 @@
 #include "filters/area_filters.h"
 #include "platform/os2.h"
 #include "shell/process.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 void FilterServiceThreadFn::run() { pOwner->InitiateServiceThread(pRequest); }
 

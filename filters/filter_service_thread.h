@@ -6,7 +6,7 @@
 
 #include "filters/filter_request.h"
 #include "platform/iclui.h"
-#include "shell/window_event_handler.h"
+#include "shell/services/window_event_handler.h"
 
 class AreaFilters;
 class FilterServiceThread;

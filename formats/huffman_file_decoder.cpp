@@ -14,7 +14,7 @@
 
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace {
 

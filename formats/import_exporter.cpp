@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/os2.h"
-#include "shell/memmgr.h"
-#include "shell/taveno.h"
+#include "shell/services/memmgr.h"
+#include "shell/services/taveno.h"
 #include "viewer/image.h"
 
 ImportExporter::ImportExporter(IWindow* owner) : pOwner(owner) { IFUNCTRACE_DEVELOP(); }

@@ -9,7 +9,7 @@
 #include "formats/png_decoder.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno_configuration.h"
 
 namespace {
 

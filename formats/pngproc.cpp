@@ -13,8 +13,8 @@
 #include "filters/filter_request.h"
 #include "formats/png_decoder.h"
 #include "platform/fs/file.h"
-#include "shell/file_system.h"
-#include "shell/taveno.h"
+#include "shell/services/file_system.h"
+#include "shell/services/taveno.h"
 #include "viewer/image.h"
 
 static_assert(sizeof(IMG_INFO) <= IMG_INFO_BLOCK_SIZE, "a record fits its pool block");

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "shell/memmgr.h"
-#include "shell/taveno.h"
+#include "shell/services/memmgr.h"
+#include "shell/services/taveno.h"
 
 TelescopeResolutionEnhancer::TelescopeResolutionEnhancer(IWindow* owner) : pOwner(owner) {
   IFUNCTRACE_DEVELOP();

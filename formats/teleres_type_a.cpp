@@ -5,7 +5,7 @@
 
 #include "formats/label_scan.h"
 #include "formats/teleres.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace {
 

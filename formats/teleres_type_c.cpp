@@ -7,8 +7,8 @@
 #include "formats/label_scan.h"
 #include "formats/teleres.h"
 #include "platform/fs/file.h"
-#include "shell/memmgr.h"
-#include "shell/taveno.h"
+#include "shell/services/memmgr.h"
+#include "shell/services/taveno.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "formats/pngproc.h"
 #include "platform/fs/file.h"
-#include "shell/memmgr.h"
-#include "shell/taveno.h"
+#include "shell/services/memmgr.h"
+#include "shell/services/taveno.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "formats/teleres.h"
 #include "platform/iclui.h"
-#include "shell/telescope_interface.h"
-#include "shell/window_event_handler.h"
+#include "shell/services/telescope_interface.h"
+#include "shell/services/window_event_handler.h"
 
 class ImageWindow;
 class Notebook;

@@ -4,7 +4,7 @@
 #include "mosaic/image_mosaic.h"
 
 #include "shell/process.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 ImageMosaic::ImageMosaic(uiApplicationWindow* mainWindow, TelescopeInterface* record)
     : pMainWindow(mainWindow), pRecord(record) {}

@@ -1,9 +1,9 @@
 #include "shell/configuration_window.h"
 
-#include "shell/file_system.h"
+#include "shell/services/file_system.h"
 #include "shell/process.h"
-#include "shell/taveno.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
 
 namespace {
 

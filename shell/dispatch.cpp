@@ -4,12 +4,12 @@
 #include <string>
 
 #include "mosaic/image_mosaic.h"
-#include "shell/audio_effects.h"
+#include "shell/services/audio_effects.h"
 #include "shell/configuration_window.h"
 #include "shell/process.h"
 #include "shell/product_information.h"
-#include "shell/taveno.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
 
 namespace {
 

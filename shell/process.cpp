@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/audio_effects.h"
-#include "shell/display.h"
-#include "shell/help_event_handler.h"
-#include "shell/memmgr.h"
+#include "shell/services/audio_effects.h"
+#include "shell/services/display.h"
+#include "shell/services/help_event_handler.h"
+#include "shell/services/memmgr.h"
 #include "shell/product_information.h"
-#include "shell/taveno.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
 #include "viewer/notebook.h"
 
 // The filter-thread pool: one table per process. Hand-out (on image threads) and give-back (on

@@ -9,8 +9,8 @@
 #include "filters/filter_request.h"
 #include "platform/iclui.h"
 #include "platform/os2.h"
-#include "shell/telescope_interface.h"
-#include "shell/window_event_handler.h"
+#include "shell/services/telescope_interface.h"
+#include "shell/services/window_event_handler.h"
 #include "viewer/keyboard_manager.h"
 
 class AudioEffects;

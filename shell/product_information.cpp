@@ -1,8 +1,8 @@
 #include "shell/product_information.h"
 
-#include "shell/display.h"
+#include "shell/services/display.h"
 #include "shell/process.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace {
 constexpr unsigned long kDialogId = 780;

@@ -7,10 +7,10 @@
 #include "filters/filter_service_thread.h"
 #include "formats/telescop.h"
 #include "platform/fs/path.h"
-#include "shell/file_window.h"
+#include "shell/services/file_window.h"
 #include "shell/process.h"
-#include "shell/taveno.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
 
 // The body of a slot thread.
 class uiApplicationWindowThreadFn : public IThreadFn {

@@ -6,9 +6,9 @@
 #include <new>
 
 #include "formats/telescop.h"
-#include "shell/display.h"
-#include "shell/help_event_handler.h"
-#include "shell/memmgr.h"
+#include "shell/services/display.h"
+#include "shell/services/help_event_handler.h"
+#include "shell/services/memmgr.h"
 #include "viewer/keyboard_manager.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "filters/filter_request.h"
 #include "platform/iclui.h"
 #include "platform/os2.h"
-#include "shell/taveno.h"
-#include "shell/window_event_handler.h"
+#include "shell/services/taveno.h"
+#include "shell/services/window_event_handler.h"
 
 class Telescope;
 class KeyboardManager;

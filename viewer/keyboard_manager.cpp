@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formats/huffman_file_decoder.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace {
 

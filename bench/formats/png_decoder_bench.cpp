@@ -20,7 +20,7 @@
 
 #include "formats/inflate.h"
 #include "formats/pngproc.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno_configuration.h"
 
 namespace {
 

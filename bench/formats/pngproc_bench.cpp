@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formats/pngproc.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno_configuration.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "formats/teleres.h"
 #include "platform/os2.h"
 #include "platform/testdrv/driver.h"
-#include "shell/memmgr.h"
-#include "shell/taveno.h"
+#include "shell/services/memmgr.h"
+#include "shell/services/taveno.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/iclui.h"
 #include "platform/os2.h"
-#include "shell/memmgr.h"
+#include "shell/services/memmgr.h"
 #include "platform/testdrv/driver.h"
 
 namespace {

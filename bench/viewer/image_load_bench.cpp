@@ -9,7 +9,7 @@
 #include "bench/support/program_session.h"
 #include "platform/testdrv/dialogs_access.h"
 #include "shell/process.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 #include "tests/support/main_window_access.h"
 
 namespace {

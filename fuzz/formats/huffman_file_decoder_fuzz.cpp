@@ -10,7 +10,7 @@
 
 #include "formats/huffman_file_decoder.h"
 #include "fuzz/support/scratch.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "formats/pngproc.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno_configuration.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static std::string dir = "/tmp/taveno-png-fuzz-" + std::to_string(getpid());

@@ -14,7 +14,7 @@
 #include "formats/teleres.h"
 #include "fuzz/support/reader_check.h"
 #include "fuzz/support/scratch.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "formats/telerese.h"
 #include "fuzz/support/reader_check.h"
 #include "fuzz/support/scratch.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formats/teleres.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace fuzz {
 

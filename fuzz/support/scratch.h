@@ -16,7 +16,7 @@
 
 #include "platform/os2.h"
 #include "platform/testdrv/driver.h"
-#include "shell/memmgr.h"
+#include "shell/services/memmgr.h"
 
 namespace fuzz {
 

@@ -7,8 +7,8 @@
 
 #include "platform/os2.h"
 #include "shell/process.h"
-#include "shell/taveno.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
 

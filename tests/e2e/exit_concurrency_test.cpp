@@ -9,7 +9,7 @@
 #include "platform/os2.h"
 #include "platform/testdrv/dialogs_access.h"
 #include "shell/process.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
 

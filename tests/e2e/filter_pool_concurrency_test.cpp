@@ -8,7 +8,7 @@
 #include "filters/filter_service_thread.h"
 #include "platform/os2.h"
 #include "shell/process.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/taveno.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
 #include "support/load_helpers.h"
 
 namespace {

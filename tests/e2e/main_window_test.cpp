@@ -13,7 +13,7 @@
 #include "platform/iclui.h"
 #include "platform/os2.h"
 #include "platform/thread/semaphores_internal.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/os2.h"
 #include "platform/testdrv/controls_access.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno_configuration.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include "formats/telescop.h"
 #include "platform/os2.h"
 #include "shell/process.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 #include "support/load_helpers.h"
 #include "support/main_window_access.h"
 #include "support/program.h"

@@ -8,7 +8,7 @@
 #include "formats/telescop.h"
 #include "platform/os2.h"
 #include "platform/testdrv/dialogs_access.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 #include "support/load_helpers.h"
 #include "support/program.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/archive_test_files.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace archive_test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "formats/archive_test_files.h"
 #include "formats/huffman_file_decoder.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace archive_test {
 namespace {

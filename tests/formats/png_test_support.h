@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "formats/pngproc.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno_configuration.h"
 
 namespace png_test {
 

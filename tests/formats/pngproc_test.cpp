@@ -7,7 +7,7 @@
 
 #include "formats/pngproc.h"
 #include "formats/teleres.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 #include "tests/formats/png_test_support.h"
 
 namespace {

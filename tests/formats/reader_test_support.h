@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formats/teleres.h"
-#include "shell/memmgr.h"
+#include "shell/services/memmgr.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "formats/reader_test_support.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace reader_test {
 namespace {

@@ -9,7 +9,7 @@
 #include "formats/archive_test_files.h"
 #include "formats/reader_test_support.h"
 #include "formats/teleres.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace reader_test {
 namespace {

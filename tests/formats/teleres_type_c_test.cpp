@@ -11,7 +11,7 @@
 #include "formats/teleres.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
-#include "shell/taveno.h"
+#include "shell/services/taveno.h"
 
 namespace reader_test {
 namespace {

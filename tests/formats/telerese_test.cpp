@@ -9,8 +9,8 @@
 #include "formats/pngproc.h"
 #include "formats/reader_test_support.h"
 #include "formats/telerese.h"
-#include "shell/memmgr.h"
-#include "shell/taveno.h"
+#include "shell/services/memmgr.h"
+#include "shell/services/taveno.h"
 #include "tests/formats/png_test_support.h"
 
 namespace reader_test {

@@ -4,7 +4,7 @@
 
 #include "platform/gpi/gpi_testing.h"
 #include "platform/iclui.h"
-#include "shell/display.h"
+#include "shell/services/display.h"
 #include "support/session.h"
 
 namespace {

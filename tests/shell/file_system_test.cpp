@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "platform/fs/path.h"
-#include "shell/file_system.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/file_system.h"
+#include "shell/services/taveno_configuration.h"
 #include "support/temp_dir.h"
 
 namespace {

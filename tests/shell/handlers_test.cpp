@@ -9,9 +9,9 @@
 #include "platform/controls/pmcontrols.h"
 #include "platform/iclui.h"
 #include "platform/os2.h"
-#include "shell/button_select_handler.h"
-#include "shell/timer_handler.h"
-#include "shell/window_event_handler.h"
+#include "shell/services/button_select_handler.h"
+#include "shell/services/timer_handler.h"
+#include "shell/services/window_event_handler.h"
 #include "support/control_notice.h"
 #include "support/session.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/thread/memory_internal.h"
-#include "shell/memmgr.h"
+#include "shell/services/memmgr.h"
 #include "support/session.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "platform/iclui.h"
 #include "platform/os2.h"
-#include "shell/audio_effects.h"
-#include "shell/font_manager.h"
-#include "shell/help_event_handler.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/audio_effects.h"
+#include "shell/services/font_manager.h"
+#include "shell/services/help_event_handler.h"
+#include "shell/services/taveno_configuration.h"
 #include "support/session.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/fs/file.h"
 #include "platform/profile/iprofile.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno_configuration.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno_configuration.h"
 
 namespace test {
 

@@ -1,4 +1,4 @@
-#include "shell/display.h"
+#include "shell/services/display.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "shell/audio_effects.h"
+#include "shell/services/audio_effects.h"
 
 #include "platform/os2.h"
 

@@ -1,4 +1,4 @@
-#include "shell/memmgr.h"
+#include "shell/services/memmgr.h"
 
 #include "platform/os2.h"
 

@@ -1,6 +1,6 @@
-#include "shell/help_event_handler.h"
+#include "shell/services/help_event_handler.h"
 
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno_configuration.h"
 
 namespace {
 constexpr unsigned long HELP_TABLE_ID = 501;

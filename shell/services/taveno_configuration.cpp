@@ -1,7 +1,7 @@
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno_configuration.h"
 
 #include "platform/profile/iprofile.h"
-#include "shell/file_system.h"
+#include "shell/services/file_system.h"
 
 TavenoConfiguration* pTavenoConfiguration = nullptr;
 

@@ -1,11 +1,11 @@
-#include "shell/file_system.h"
+#include "shell/services/file_system.h"
 
 #include <cstring>
 #include <string>
 
 #include "platform/fs/file.h"
-#include "shell/taveno.h"
-#include "shell/taveno_configuration.h"
+#include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
 
 FileSystem::FileSystem() {
   IFUNCTRACE_DEVELOP();

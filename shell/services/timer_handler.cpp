@@ -1,4 +1,4 @@
-#include "shell/timer_handler.h"
+#include "shell/services/timer_handler.h"
 
 #include "platform/os2.h"
 

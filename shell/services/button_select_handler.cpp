@@ -1,4 +1,4 @@
-#include "shell/button_select_handler.h"
+#include "shell/services/button_select_handler.h"
 
 namespace {
 

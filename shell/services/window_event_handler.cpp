@@ -1,4 +1,4 @@
-#include "shell/window_event_handler.h"
+#include "shell/services/window_event_handler.h"
 
 WindowEventHandler::WindowEventHandler(IWindow* window) : pWindow(window) {
   IFUNCTRACE_DEVELOP();

@@ -1,4 +1,4 @@
-#include "shell/font_manager.h"
+#include "shell/services/font_manager.h"
 
 #include "platform/diag/trace.h"
 

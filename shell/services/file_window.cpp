@@ -1,4 +1,4 @@
-#include "shell/file_window.h"
+#include "shell/services/file_window.h"
 
 FileWindow::FileWindow(IWindow* parent, IWindow* owner, IFileDialog::Settings settings, IFileDialog::Style style)
     : IFileDialog(parent, owner, settings, style) {
