@@ -9,7 +9,6 @@
 #include "formats/png_decoder.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
-#include "shell/services/taveno_configuration.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ PNGFileProcessor::Decoder::~Decoder() {
 // ---------------------------------------------------------------------------------------------
 // Decode.
 
-LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
+LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirectory) {
   PNG_CHECK(pImgInfo != nullptr && file != nullptr, "pngproc");
   if (!pImgInfo || !file) return PNG_BAD_FORMAT;
   std::memset(pImgInfo, 0, sizeof(IMG_INFO));
@@ -90,11 +89,7 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
   Decoder& d = *pDecoder;
   d.file = file;
 
-  if (!pTavenoConfiguration) {
-    ReportAssertionFailure("pngproc", __LINE__);
-    return PNG_OUTPUT_FAILED;
-  }
-  d.workDirectory = pTavenoConfiguration->TempWorkFileLocationOf().str();
+  d.workDirectory = workDirectory;
   d.workFileName = pl::path::Join(d.workDirectory, "tempimag");
   d.textFileName = pl::path::Join(d.workDirectory, "temptext");
   for (int n = 0; n < PNG_PASSES; n++) {

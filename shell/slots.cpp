@@ -9,6 +9,7 @@
 #include "platform/fs/path.h"
 #include "shell/services/file_window.h"
 #include "shell/process.h"
+#include "shell/services/error_box.h"
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
 
