@@ -141,7 +141,6 @@ void ReportAssertionFailure(const char* unit, int line);
 inline constexpr const char WARNING_CRC[] = "Input PNG file failed CRC check";
 inline constexpr const char WARNING_RECOVERABLE[] = "Invalid (but recoverable) PNG file";
 inline constexpr const char WARNING_EXTRA_BYTES[] = "Extra bytes in PNG file ignored";
-inline constexpr const char WARNING_GREY_PALETTE[] = "Palette appears in grayscale image";
 inline constexpr const char WARNING_LATE_GAMMA[] = "Gamma value appears after palette";
 inline constexpr const char WARNING_SECOND_PALETTE[] = "More than one palette present";
 inline constexpr const char WARNING_SECOND_TRANSPARENCY[] = "More than one transparency chunk present";
