@@ -130,6 +130,7 @@ class uiApplicationWindow : public MainWindow, public ICommandHandler, public Wi
   IThread* pThread = nullptr;
   bool fWorkersEnded = false;
   bool fExiting = false;  // Exit or Close has begun: no new image is started
+  bool fFilterPoolClosed = false;  // under the pool lock: the filter threads were told to end
 };
 
 // Moves a frame so that it is centred on the desktop (integer halves of the spare room).
