@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formats/png_test_support.h"
+#include "shell/services/memmgr.h"
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
 #include "support/load_helpers.h"
@@ -163,3 +165,102 @@ TEST_F(Load, ALabelledFileCutShortShowsTheRowsItHas) {
 }
 
 }  // namespace
+
+// Keeps what the information area shows when a failed load ends, before its clearing event runs.
+class AreaAtLoadEnd : public IHandler {
+ public:
+  explicit AreaAtLoadEnd(HWND area) : area_(area) {}
+  Boolean dispatchHandlerEvent(IEvent& e) override {
+    if (e.eventId() == WM_USER_LOAD_FAILED || e.eventId() == WM_USER_LOAD_FINISHED) {
+      char text[256] = {};
+      WinQueryWindowText(area_, sizeof text, text);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (shown_.empty()) shown_ = text;
+    }
+    return false;
+  }
+  std::string shown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string s = shown_;
+    shown_.clear();
+    return s;
+  }
+
+ private:
+  HWND area_;
+  std::mutex mutex_;
+  std::string shown_;
+};
+
+// Each load the buffer pool cannot hold ends with its message in the information area: three
+// 4000 x 4000 images take three of the four largest blocks, and a fourth finds none for its
+// transfer; with a kind of block all taken, the load that needs one is refused the same way.
+TEST_F(Load, ALoadThePoolCannotHoldIsTold) {
+  const test::TempDir& dir = run->dir();
+  {
+    std::ofstream out(dir.file("big.img"), std::ios::binary);
+    out << std::string(size_t{4000} * 4000, '\x40');
+  }
+  test::WriteFile(dir.file("big.lbl"), "NJPL1I00PDS100000000 = SFDU_LABEL\r\nRECORD_BYTES = 4000\r\nLINES = 4000\r\nEND\r\n");
+  png_test::LibpngEncode(dir.file("big.png"), 4000, 4000, 0, png_test::Bytes(size_t{4000} * 4000, 0x40), false, 1);
+  png_test::LibpngEncode(dir.file("small.png"), 8, 8, 0, png_test::Bytes(64, 0x40), false);
+  auto& main = test::MainWindowObject(*run);
+  const HWND area = uiApplicationWindowTestAccess::InformationArea(main).handle();
+  AreaAtLoadEnd atEnd(area);
+  atEnd.handleEventsFor(&main);
+  const std::string noImageMemory = MessageTable[MSG_NO_IMAGE_MEMORY];
+  auto expectRefused = [&](int slot, ULONG event, const std::string& message) {
+    auto events = recorder.events();
+    EXPECT_NE(std::find(events.begin(), events.end(), event), events.end());
+    EXPECT_EQ(atEnd.shown(), message);
+    EXPECT_EQ(test::SlotOf(*run, slot).ulStatus, TELESCOPE_AVAILABLE);
+    EXPECT_EQ(test::ImageWindowOf(*run, slot), nullptr);
+  };
+
+  for (const char* name : {"big.img", "big.png"}) {
+    SCOPED_TRACE(name);
+    for (int i = 0; i < 3; ++i) test::OpenIntoSlot(*run, dir.file(name));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(test::SlotOf(*run, i).ulStatus, TELESCOPE_IN_USE);
+    recorder.clear();
+    atEnd.shown();
+    test::OpenIntoSlot(*run, dir.file(name));
+    expectRefused(3, WM_USER_NO_IMAGE_MEMORY, noImageMemory);
+    EXPECT_EQ(run->driver().Text(area), noImageMemory);  // no clearing event follows a pixel-stage failure
+    for (int i = 0; i < 3; ++i) {
+      WinPostMsg(test::ImageWindowOf(*run, i)->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      run->driver().WaitIdle();
+    }
+  }
+
+  struct Row {
+    const char* what;
+    ALLOCATION_TYPE taken;  // every block of this kind is in use
+    const char* file;
+    ULONG event;
+    MESSAGE_ID message;
+  };
+  const Row rows[] = {
+      {"pixel buffers", ALLOC_IMAGE_BITMAP, "small.png", WM_USER_NO_IMAGE_MEMORY, MSG_NO_IMAGE_MEMORY},
+      {"bitmap headers", ALLOC_BITMAP_INFO, "small.png", WM_USER_NO_IMAGE_MEMORY, MSG_NO_IMAGE_MEMORY},
+      {"PNG text buffers", ALLOC_PNG_TEXT, "small.png", WM_USER_IMAGE_BUFFER_ERROR, MSG_BUFFER_ALLOCATION_ERROR},
+      // The PNG reader needs its record; no other reader takes the file.
+      {"PNG records", ALLOC_PNG_INTERFACE, "small.png", WM_USER_INVALID_IMAGE_FORMAT, MSG_INVALID_IMAGE_FORMAT},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<void*> held;
+    while (void* block = pMemoryManager->AllocateMemoryBlock(row.taken, 1)) held.push_back(block);
+    ASSERT_FALSE(held.empty());
+    recorder.clear();
+    atEnd.shown();
+    test::OpenIntoSlot(*run, dir.file(row.file));
+    expectRefused(0, row.event, MessageTable[row.message]);
+    for (void* block : held) pMemoryManager->DeallocateMemoryBlock(block);
+    // With the blocks back the same file loads.
+    test::OpenIntoSlot(*run, dir.file(row.file));
+    ASSERT_EQ(test::SlotOf(*run, 0).ulStatus, TELESCOPE_IN_USE);
+    WinPostMsg(test::ImageWindowOf(*run, 0)->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    run->driver().WaitIdle();
+  }
+  atEnd.stopHandlingEventsFor(&main);
+}
