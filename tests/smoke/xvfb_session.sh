@@ -21,11 +21,11 @@ start_xvfb() {
   done
 }
 
-# shoot_and_check TOOLS_DIR SHOT CHECKER WHAT STDERR_FILE: takes the screenshot, fails when the
+# shoot_and_check TOOLS_DIR SHOT CHECKER WHAT STDERR_FILE [ARG...]: takes the screenshot, fails when the
 # program (WHAT) has ended by then, showing its error output, and runs the checker on the shot.
 shoot_and_check() {
   local tools="$1" shot="$2" checker="$3" what="$4" errors="$5"
   DISPLAY="$display" "$tools/xshot" "$shot" || { echo "no screenshot"; exit 1; }
   kill -0 "$app" 2>/dev/null || { echo "$what ended early:"; cat "$errors"; exit 1; }
-  "$tools/$checker" "$shot"
+  "$tools/$checker" "$shot" "${@:6}"
 }
