@@ -79,6 +79,13 @@ TEST(DialogLegibility, EveryDialogOfTheMainWindow) {
   d.WaitIdle();
   ASSERT_TRUE(pl::testdrv::OpenFileDialog());
   ExpectLegibleAndSave(d, pl::testdrv::OpenFileDialog()->hwnd, "file");
+  // A name that is no file: its box over the dialog.
+  ASSERT_TRUE(pl::testdrv::TypeFileDialogName(d, "c4369899.imq\n"));
+  ASSERT_TRUE(d.OpenMessageBox());
+  EXPECT_NE(d.OpenMessageBox()->text.find("c4369899.imq"), std::string::npos);
+  ExpectLegibleAndSave(d, d.OpenMessageBox()->hwnd, "file_not_found");
+  d.AnswerMessageBox();
+  d.WaitIdle();
   d.Key(IKeyboardEvent::esc);
   d.WaitIdle();
   EXPECT_EQ(run.Exit().exitCode, 0);
