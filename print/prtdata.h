@@ -117,6 +117,7 @@ struct MAIN_PARM {
   USHORT usLastPage = 1;
   TID tidPrint = 0;
 
+  HEV hevObjectReady = 0;  // posted once the object window's creation has run
   std::atomic<int> holders{1};
   ~MAIN_PARM();
 };
