@@ -165,7 +165,7 @@ void PressCapture(HWND hwnd, bool takeFocus);
 size_t CopyToBuffer(const std::string& text, char* buffer, LONG size);
 
 // Presentation colours as 0x00RRGGBB: the RGB parameter, else the SYSCLR_ index parameter,
-// else the fallback. Inherit::Yes also looks at the owner chain (a dialog's colours).
+// else the fallback. Inherit::Yes also looks up the parent chain (a dialog's colours).
 enum class Inherit { No, Yes };
 uint32_t PresColor(HWND hwnd, ULONG rgbId, ULONG indexId, Inherit inherit, uint32_t fallback);
 uint32_t ForegroundColor(HWND hwnd, bool enabled);   // text: inherited, greyed when disabled
