@@ -65,7 +65,6 @@ void ResetLayer(kernel::ClockMode mode) {
   controls::RegisterControlClasses();
   dialogs::RegisterMessageBoxClasses();
   WinRegisterClass(0, "#pl_object", ObjectProc, 0, 16);
-  dialogs::InstallDialogHooks();
 }
 
 bool StartBackend() {

@@ -55,6 +55,9 @@ BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyl
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
                      LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams);
 BOOL WinDestroyWindow(HWND hwnd);
+// Gives the window a procedure of its own and returns the one it had (0 for a stale handle): the
+// new procedure passes on what it does not handle itself.
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
