@@ -50,6 +50,19 @@ BOOL WinDestroyMsgQueue(HMQ hmq);
 HAB WinQueryAnchorBlock(HWND hwnd);
 HMQ WinQueryQueueHandle(TID tid);
 
+// What WM_SETWINDOWPARAMS carries (mp1): the text of WinSetWindowText.
+inline constexpr ULONG WPM_TEXT = 0x0001;
+inline constexpr ULONG WPM_CCHTEXT = 0x0008;
+struct WNDPARAMS {
+  ULONG fsStatus = 0;
+  ULONG cchText = 0;
+  PSZ pszText = nullptr;
+  ULONG cbPresParams = 0;
+  PVOID pPresParams = nullptr;
+  ULONG cbCtlData = 0;
+  PVOID pCtlData = nullptr;
+};
+
 // Classes and windows.
 BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
