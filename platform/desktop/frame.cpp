@@ -9,7 +9,7 @@
 #include "platform/desktop/frame.h"
 #include "platform/desktop/frame_internal.h"
 #include "platform/desktop/pmdesktop.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/gpi/pmgpi.h"
 #include "platform/help/ihelp.h"
 #include "platform/thread/kernel.h"

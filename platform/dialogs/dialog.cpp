@@ -10,7 +10,7 @@
 #include "platform/dialogs/file_dialog_internal.h"
 #include "platform/dialogs/modal.h"
 #include "platform/dialogs/pmdialog.h"
-#include "platform/win/iframe.h"
+#include "platform/dialogs/iframe.h"
 #include "platform/win/window_table.h"
 
 namespace pl::dialogs {

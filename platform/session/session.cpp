@@ -11,7 +11,7 @@
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/modal.h"
 #include "platform/dialogs/msgbox.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/fs/file.h"
 #include "platform/fs/pmfile.h"
 #include "platform/gpi/gpi_testing.h"

@@ -1,4 +1,4 @@
-#include "platform/win/iframe.h"
+#include "platform/dialogs/iframe.h"
 
 #include "platform/controls/pmcontrols.h"
 #include "platform/desktop/desktop_lock.h"
@@ -7,7 +7,7 @@
 #include "platform/desktop/pmdesktop.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/modal.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/gpi/pmgpi.h"
 #include "platform/menus/pmmenu.h"
 #include "platform/diag/iexception.h"
