@@ -145,5 +145,4 @@ void PressDefaultButton(HWND dialog) {
 
 int ModalDepth() { return t_modalDepth; }
 
-
 }  // namespace pl::dialogs
