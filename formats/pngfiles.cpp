@@ -9,7 +9,6 @@
 #include "formats/png_decoder.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
-#include "shell/services/taveno_configuration.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ PNGFileProcessor::Decoder::~Decoder() {
 // ---------------------------------------------------------------------------------------------
 // Decode.
 
-LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
+LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirectory) {
   PNG_CHECK(pImgInfo != nullptr && file != nullptr, "pngproc");
   if (!pImgInfo || !file) return PNG_BAD_FORMAT;
   std::memset(pImgInfo, 0, sizeof(IMG_INFO));
@@ -90,11 +89,7 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
   Decoder& d = *pDecoder;
   d.file = file;
 
-  if (!pTavenoConfiguration) {
-    ReportAssertionFailure("pngproc", __LINE__);
-    return PNG_OUTPUT_FAILED;
-  }
-  d.workDirectory = pTavenoConfiguration->TempWorkFileLocationOf().str();
+  d.workDirectory = workDirectory;
   d.workFileName = pl::path::Join(d.workDirectory, "tempimag");
   d.textFileName = pl::path::Join(d.workDirectory, "temptext");
   for (int n = 0; n < PNG_PASSES; n++) {
@@ -106,8 +101,13 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
   // A text file left by an earlier load (a crash, a kill) must not lend this image its notes,
   // label, boxes or signature: every decode starts without one.
   pl::fs::Remove(d.textFileName);
+  if (d.workDirectory.empty()) {
+    d.workFileFailed = true;
+    return PNG_OUTPUT_FAILED;
+  }
 
   const LONG rc = ReadChunks();
+  if (rc == PNG_OUTPUT_FAILED) d.workFileFailed = true;
   // What the record points to stays; the buffers of the decode go.
   d.chunkBuffer = {};
   d.window.reset();
@@ -628,7 +628,8 @@ LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
     pl::fs::Remove(workFileName);
     if (RenameFile(passFileNames[0], workFileName)) return PNG_OK;
   }
-  FILE* out = pl::fopen(workFileName.c_str(), "wb");
+  pl::fs::Remove(workFileName);
+  FILE* out = pl::fopen(workFileName.c_str(), "wbx");
   if (!out) return PNG_OUTPUT_FAILED;
   std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
   LONG rc = PNG_OK;
@@ -650,7 +651,9 @@ LONG PNGFileProcessor::Decoder::CopyPassFile(FILE* from, FILE* to) {
   size_t n;
   while ((n = std::fread(block, 1, sizeof block, from)) > 0)
     if (!WriteAll(to, block, n)) return PNG_OUTPUT_FAILED;
-  return std::ferror(from) ? PNG_READ_FAILED : PNG_OK;
+  if (!std::ferror(from)) return PNG_OK;
+  workFileFailed = true;
+  return PNG_READ_FAILED;
 }
 
 // Each pixel's bytes are the next bytes of the pass that holds it (the Adam7 pass of its row and
@@ -693,7 +696,9 @@ LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
 LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
   if (passFiles[n]) std::fclose(passFiles[n]);
-  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "wb");
+  // Made new: whatever stands at the name (a pass file of an earlier decode, a link) goes first.
+  pl::fs::Remove(passFileNames[n]);
+  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "wbx");
   if (!passFiles[n]) return PNG_OUTPUT_FAILED;
   std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
   return PNG_OK;
@@ -703,7 +708,10 @@ LONG PNGFileProcessor::Decoder::ReopenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
   if (passFiles[n]) std::fclose(passFiles[n]);
   passFiles[n] = pl::fopen(passFileNames[n].c_str(), "rb");
-  if (!passFiles[n]) return PNG_READ_FAILED;
+  if (!passFiles[n]) {
+    workFileFailed = true;
+    return PNG_READ_FAILED;
+  }
   std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
   return PNG_OK;
 }
@@ -719,4 +727,15 @@ void PNGFileProcessor::Decoder::ClosePassFiles() {
 void PNGFileProcessor::Decoder::RemovePassFiles() {
   for (const std::string& name : passFileNames)
     if (!name.empty()) pl::fs::Remove(name);
+}
+
+bool PNGFileProcessor::WorkFileFailedOf() const { return pDecoder && pDecoder->workFileFailed; }
+
+void PNGFileProcessor::RemoveWorkFiles() {
+  if (!pDecoder) return;
+  Decoder& d = *pDecoder;
+  d.ClosePassFiles();
+  d.RemovePassFiles();
+  if (!d.workFileName.empty()) pl::fs::Remove(d.workFileName);
+  if (!d.textFileName.empty()) pl::fs::Remove(d.textFileName);
 }

@@ -169,7 +169,7 @@ void BM_DecodePngOurs(benchmark::State& state) {
     FILE* f = std::fopen(img.path.c_str(), "rb");
     IMG_INFO info{};
     PNGFileProcessor processor(nullptr, &info);
-    if (processor.DecodePNGFile(f) != 0) state.SkipWithError("decode failed");
+    if (processor.DecodePNGFile(f, pTavenoConfiguration->TempWorkFileLocationOf().str()) != 0) state.SkipWithError("decode failed");
     std::fclose(f);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -72,20 +73,38 @@ int FaultyClose(void* cookie) {
 
 bool IsWriteMode(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
 
-FILE* OpenWithFault(const std::string& hostPath, const char* mode, const fault::WriteFault& plan) {
-  int flags = 0;
-  bool plus = std::strchr(mode, '+') != nullptr;
+// The open(2) flags of an fopen mode. A file opened for writing never follows a link in its last
+// component (a link planted at the name would send the write elsewhere); 'x' asks for a file that
+// must be new.
+bool OpenFlagsOf(const char* mode, int& flags) {
+  const bool plus = std::strchr(mode, '+') != nullptr;
   switch (mode[0]) {
     case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
     case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
     case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-    default: errno = EINVAL; return nullptr;
+    default: errno = EINVAL; return false;
   }
-  int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
+  if (IsWriteMode(mode)) flags |= O_NOFOLLOW;
+  if (std::strchr(mode, 'x') && (flags & O_CREAT)) flags |= O_EXCL;
+  flags |= O_CLOEXEC;
+  return true;
+}
+
+// The stdio mode for fdopen: the letters fdopen knows.
+std::string StreamModeOf(const char* mode) {
+  std::string m(1, mode[0]);
+  if (std::strchr(mode, '+')) m += '+';
+  return m;
+}
+
+FILE* OpenWithFault(const std::string& hostPath, const char* mode, const fault::WriteFault& plan) {
+  int flags = 0;
+  if (!OpenFlagsOf(mode, flags)) return nullptr;
+  int fd = ::open(hostPath.c_str(), flags, 0666);
   if (fd < 0) return nullptr;
   auto* f = new FaultyFile{fd, 0, plan.failAfterBytes, plan.failAtClose};
   cookie_io_functions_t io{FaultyRead, FaultyWrite, FaultySeek, FaultyClose};
-  FILE* s = ::fopencookie(f, mode, io);
+  FILE* s = ::fopencookie(f, StreamModeOf(mode).c_str(), io);
   if (!s) {
     ::close(fd);
     delete f;
@@ -94,6 +113,20 @@ FILE* OpenWithFault(const std::string& hostPath, const char* mode, const fault::
   // Fully buffered, so that a fault after n bytes shows where a real full disk shows: at a
   // flush or at the close.
   ::setvbuf(s, nullptr, _IOFBF, 65536);
+  return s;
+}
+
+FILE* OpenStream(const std::string& hostPath, const char* mode) {
+  int flags = 0;
+  if (!OpenFlagsOf(mode, flags)) return nullptr;
+  int fd = ::open(hostPath.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  FILE* s = ::fdopen(fd, StreamModeOf(mode).c_str());
+  if (!s) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
   return s;
 }
 
@@ -121,7 +154,7 @@ FILE* fopen(const char* path, const char* mode) {
     if (g_faultArmed && (g_fault.pathPart.empty() || host.find(g_fault.pathPart) != std::string::npos))
       return OpenWithFault(host, mode, g_fault);
   }
-  return ::fopen(host.c_str(), mode);
+  return OpenStream(host, mode);
 }
 
 namespace fs {
@@ -148,8 +181,38 @@ bool IsDirectory(const std::string& path) {
 }
 
 bool Remove(const std::string& path) {
-  std::string host = path::FindExisting(path::ToHostOrSame(path));
+  // The name itself goes: a link is removed, never what it names (a dangling one too).
+  std::string host = path::ForCreate(path::ToHostOrSame(path));
   return !host.empty() && ::unlink(host.c_str()) == 0;
+}
+
+bool IsPrivateDirectory(const std::string& hostPath) {
+  struct stat st;
+  return ::lstat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+bool MakePrivateDirectory(const std::string& parent, const std::string& prefix, std::string& made) {
+  std::string host;
+  if (!path::ToHost(parent, host)) {
+    errno = ENOENT;
+    return false;
+  }
+  std::string pattern = path::Join(host, prefix + "XXXXXX");
+  if (!::mkdtemp(pattern.data())) return false;
+  if (!IsPrivateDirectory(pattern)) {
+    ::rmdir(pattern.c_str());
+    errno = EPERM;
+    return false;
+  }
+  made = pattern;
+  return true;
+}
+
+bool RemoveTree(const std::string& hostPath) {
+  std::error_code ec;
+  std::filesystem::remove_all(hostPath, ec);  // removes links, never what they name
+  return !ec;
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) {

@@ -10,7 +10,8 @@ namespace pl {
 
 // fopen with the path rules: '\\' is '/', "X:" maps through the drive table, an existing file
 // is found without regard to case when the exact name is missing, and creating a file replaces
-// an existing case-insensitive match. Null (errno set) on failure, as fopen.
+// an existing case-insensitive match. Null (errno set) on failure, as fopen. A mode that writes
+// never follows a symbolic link at the name (ELOOP); "x" in it asks for a new file (EEXIST).
 FILE* fopen(const char* path, const char* mode);
 
 namespace fs {
@@ -18,7 +19,16 @@ namespace fs {
 int64_t FileSize64(const std::string& path);  // -1 when it does not exist or is no file
 bool Exists(const std::string& path);         // anything at all
 bool IsDirectory(const std::string& path);
-bool Remove(const std::string& path);
+bool Remove(const std::string& path);            // the name; a link itself, not what it names
+
+// A directory of this user's own that no one else can write into: a real directory (not a
+// link), owned by the effective user, with no access for group or others.
+bool IsPrivateDirectory(const std::string& hostPath);
+// Makes a fresh directory `prefix` + six random characters inside `parent`, mode 0700, and
+// checks it as IsPrivateDirectory does. False (errno set) when it cannot be made.
+bool MakePrivateDirectory(const std::string& parent, const std::string& prefix, std::string& made);
+// Removes a directory and everything in it, following no link. False when something stays.
+bool RemoveTree(const std::string& hostPath);
 
 // Writes a file through a temporary file beside it and a rename, so that a failed write never
 // damages the file that was there. Commit() reports every failure, the final close included.

@@ -79,7 +79,7 @@ inline DecodeResult DecodeBytes(const WorkDirectory& dir, const Bytes& png, bool
   FILE* f = std::fopen(input.c_str(), "rb");
   PNGFileProcessor processor(nullptr, &r.info);
   if (captureStderr) testing::internal::CaptureStderr();
-  r.result = processor.DecodePNGFile(f);
+  r.result = processor.DecodePNGFile(f, dir.path());
   if (captureStderr) r.diagnostics = testing::internal::GetCapturedStderr();
   std::fclose(f);
   if (r.info.pszTitle) r.title = r.info.pszTitle;
