@@ -178,7 +178,7 @@ LONG HuffmanFileDecoder::DecompressImageFile(const char* archivePath, const char
 }
 
 LONG HuffmanFileDecoder::OpenImageFiles() {
-  input_ = pl::fopen(inputName_.c_str(), "rb");
+  input_ = pl::OpenRegularFile(inputName_.c_str());
   if (!input_ || !IsRegularFile(input_)) return RC_FILE_IO_ERROR;
   if (NamesOpenFile(outputName_, input_)) return RC_OUTPUT_FILE_OPEN_ERROR;
   // The work file is made new: whatever stands at its name (an earlier work file, or a link

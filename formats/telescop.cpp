@@ -192,7 +192,8 @@ LONG Telescope::AcquireObject(char* path, IBase::Boolean interactive) {
   }
 
   lMaxBytes = pl::fs::FileSize64(current);
-  pImageFile = pl::fopen(current.c_str(), "rb");
+  // Only a regular file is an image: a FIFO, a device or a directory is the file error at once.
+  pImageFile = pl::OpenRegularFile(current.c_str());
   if (!pImageFile) {
     Diagnose("Error opening Raw Image file");
     return RC_FILE_IO_ERROR;

@@ -157,6 +157,32 @@ FILE* fopen(const char* path, const char* mode) {
   return OpenStream(host, mode);
 }
 
+FILE* OpenRegularFile(const char* path, int64_t maxBytes) {
+  std::string host;
+  if (!path || !path::ToHost(path, host)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  const std::string existing = path::FindExisting(host);
+  if (!existing.empty()) host = existing;
+  // Without O_NONBLOCK a FIFO would block in open() until a writer came.
+  int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  int error = 0;
+  if (::fstat(fd, &st) != 0) error = errno;
+  else if (!S_ISREG(st.st_mode)) error = EINVAL;
+  else if (maxBytes >= 0 && st.st_size > maxBytes) error = EFBIG;
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+  FILE* s = error ? nullptr : ::fdopen(fd, "rb");
+  if (!s) {
+    if (!error) error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return s;
+}
+
 namespace fs {
 
 int64_t FileSize64(const std::string& path) {

@@ -14,6 +14,12 @@ namespace pl {
 // never follows a symbolic link at the name (ELOOP); "x" in it asks for a new file (EEXIST).
 FILE* fopen(const char* path, const char* mode);
 
+// Opens an existing file for binary reading (found as fopen finds it) only when it is a regular
+// file: it is opened without blocking and checked before a byte is read, so that a FIFO, a
+// device or a directory fails at once (null, errno EINVAL; ENOENT when there is nothing). A
+// `maxBytes` of 0 or more also refuses a larger file (EFBIG).
+FILE* OpenRegularFile(const char* path, int64_t maxBytes = -1);
+
 namespace fs {
 
 int64_t FileSize64(const std::string& path);  // -1 when it does not exist or is no file
