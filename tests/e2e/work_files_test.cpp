@@ -2,13 +2,17 @@
 // neighbour in a shared work directory, and loads whose work files cannot be written.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
 #include "support/load_helpers.h"
+#include "platform/fs/file.h"
 #include "support/neighbour.h"
 #include "tests/formats/png_test_support.h"
 
@@ -32,7 +36,7 @@ std::vector<std::string> WorkFileNames() {
 }
 
 // Every work file under `dir`, the run's own directories included.
-[[maybe_unused]] std::vector<std::string> WorkFilesUnder(const std::string& dir) {
+std::vector<std::string> WorkFilesUnder(const std::string& dir) {
   std::vector<std::string> found;
   const auto names = WorkFileNames();
   for (const auto& e : fs::recursive_directory_iterator(dir))
@@ -40,6 +44,28 @@ std::vector<std::string> WorkFileNames() {
       found.push_back(e.path().string());
   return found;
 }
+
+// Root writes into read-only directories; without the capabilities that let it, it is refused
+// as any user. Threads made afterwards (the program's) inherit the thread's effective set.
+class WithoutOverridingPermissions {
+ public:
+  WithoutOverridingPermissions() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    dropped_ = syscall(SYS_capset, &header_, reduced) == 0;
+  }
+  ~WithoutOverridingPermissions() {
+    if (dropped_) syscall(SYS_capset, &header_, saved_);
+  }
+  bool dropped() const { return dropped_ || ::geteuid() != 0; }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool dropped_ = false;
+};
 
 class WorkFiles : public ::testing::Test {
  protected:
@@ -108,6 +134,60 @@ TEST_F(WorkFiles, AHostileNeighbourRedirectsNoWorkFile) {
   EXPECT_FALSE(run->Exit().forced);
   for (const auto& e : fs::directory_iterator(shared)) EXPECT_TRUE(fs::is_symlink(e.symlink_status())) << e.path();
   run.reset();
+}
+
+// A PNG load whose work files cannot be made or written shows the work-file message (not
+// "Invalid IMAGE File Format") and leaves no work file; so does a failed archive load. The next
+// load works.
+TEST(WorkFilesFail, ShowTheWorkFileMessageAndLeaveNoWorkFile) {
+  WithoutOverridingPermissions permissions;  // before the program's threads are made
+  if (!permissions.dropped()) {
+    GTEST_SKIP() << "root's permission override cannot be dropped here";
+  }
+  test::ProgramRun run;
+  test::EventCounter workFileErrors(WM_USER_WORK_FILE_ERROR), invalid(WM_USER_INVALID_IMAGE_FORMAT),
+      writeErrors(WM_USER_WORK_FILE_WRITE_ERROR);
+  for (test::EventCounter* c : {&workFileErrors, &invalid, &writeErrors}) c->handleEventsFor(run.MainWindow());
+  const std::string plain = kData + "/png/suite/basn0g08.png";
+  const std::string interlaced = kData + "/png/more/pngsuite/interlaced/ibasn0g04.png";
+  const std::string readOnly = run.dir().file("read-only"), missing = run.dir().file("missing");
+  ::mkdir(readOnly.c_str(), 0555);
+  struct Row {
+    const char* what;
+    std::string location;
+    std::string image;
+    pl::fault::WriteFault fault;  // none when its byte count is -1 and it fails at no close
+    test::EventCounter* message;
+  };
+  const std::vector<Row> rows = {
+      {"full: the pass file", run.Directory("work"), plain, {"pngpass0", 100, false}, &workFileErrors},
+      {"full: the interlaced work file", run.Directory("work"), interlaced, {"tempimag", 100, false}, &workFileErrors},
+      {"full: a closing pass file", run.Directory("work"), interlaced, {"pngpass6", -1, true}, &workFileErrors},
+      {"read-only", readOnly, plain, {}, &workFileErrors},
+      {"missing", missing, plain, {}, &workFileErrors},
+      {"full: the archive's work file", run.Directory("work"), kData + "/voyager/c4369805.imq", {"tempimag", 100000, false},
+       &writeErrors},
+      {"missing, archive", missing, kData + "/voyager/c4369805.imq", {}, &workFileErrors},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    pTavenoConfiguration->SetTempWorkFileLocation(row.location);
+    const int before = row.message->count, invalidBefore = invalid.count;
+    if (row.fault.failAfterBytes >= 0 || row.fault.failAtClose) pl::fault::ArmWriteFault(row.fault);
+    test::OpenIntoSlot(run, row.image);
+    pl::fault::ClearWriteFault();
+    EXPECT_EQ(row.message->count, before + 1);
+    EXPECT_EQ(invalid.count, invalidBefore);
+    EXPECT_EQ(test::SlotOf(run, 0).ulStatus, TELESCOPE_AVAILABLE);
+    if (fs::exists(row.location)) {
+      EXPECT_EQ(WorkFilesUnder(row.location), std::vector<std::string>{});
+    }
+  }
+  pTavenoConfiguration->SetTempWorkFileLocation(run.Directory("work"));
+  test::OpenIntoSlot(run, plain);
+  EXPECT_EQ(test::SlotOf(run, 0).ulStatus, TELESCOPE_IN_USE);
+  for (test::EventCounter* c : {&workFileErrors, &invalid, &writeErrors}) c->stopHandlingEventsFor(run.MainWindow());
+  EXPECT_FALSE(run.Exit().forced);
 }
 
 }  // namespace
