@@ -11,6 +11,7 @@
 #include "platform/fs/file.h"
 #include "shell/services/memmgr.h"
 #include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
 
 namespace {
 

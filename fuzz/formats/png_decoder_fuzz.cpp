@@ -10,13 +10,11 @@
 
 #include "formats/pngproc.h"
 
-namespace {
-std::string g_workDirectory;
-}
+static std::string dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_workDirectory = "/tmp/taveno-png-fuzz-" + std::to_string(getpid());
-  mkdir(g_workDirectory.c_str(), 0700);
+  dir = "/tmp/taveno-png-fuzz-" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
   return 0;
 }
 
@@ -25,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) return 0;
   IMG_INFO info{};
   PNGFileProcessor processor(nullptr, &info);
-  LONG rc = processor.DecodePNGFile(f, g_workDirectory);
+  LONG rc = processor.DecodePNGFile(f, dir);
   fclose(f);
   switch (rc) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 10: break;

@@ -1,8 +1,9 @@
 // Mutex and event semaphores, and the critical section.
 //
 // Named mutexes ("\SEM32\...") are system-wide through an flock()ed lock file per name, so a
-// second instance of the program gets ERROR_DUPLICATE_NAME. The lock files live where only the
-// user can make files, so that no other user can hold a name and keep the program from starting.
+// second instance of the program gets ERROR_DUPLICATE_NAME and stops, as the program expects.
+// The lock files live where only the user can make files, so that no other user can hold a name
+// and keep the program from starting.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

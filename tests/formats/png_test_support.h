@@ -33,7 +33,8 @@ inline void WriteFileBytes(const std::string& path, const Bytes& b) {
   f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// A fresh directory for the work files, named in the settings for the test's life.
+// A fresh directory for the work files, also named in the settings for the test's life (the
+// readers take it from there).
 class WorkDirectory {
  public:
   WorkDirectory() {
