@@ -1,4 +1,5 @@
 // The program's entry: the settings, the main window, the message loop.
+#include "platform/fs/file.h"
 #include "platform/iclui.h"
 #include "platform/os2.h"
 #include "resources/taveno_resources.h"
@@ -22,6 +23,9 @@ int TavenoMain(int argc, char** argv) {
   WorkDirectoriesOfTheRun workDirectories;
   try {
     pTavenoConfiguration = new TavenoConfiguration(argc > 0 ? argv[0] : nullptr);
+    // A save or settings write killed midway may have left its temporary file.
+    pl::fs::RemoveInterruptedWrites(pTavenoConfiguration->ProgramDirectoryOf().str());
+    pl::fs::RemoveInterruptedWrites(pTavenoConfiguration->SavedFileLocationOf().str());
     // The run's own work directory, made at start (which clears those of earlier runs).
     if (pTavenoConfiguration->ConfigurationIsValid())
       PrivateWorkDirectory::In(pTavenoConfiguration->TempWorkFileLocationOf().str());

@@ -38,6 +38,9 @@ bool RemoveTree(const std::string& hostPath);
 
 // Writes a file through a temporary file beside it and a rename, so that a failed write never
 // damages the file that was there. Commit() reports every failure, the final close included.
+// The temporary file has no name while it is written (O_TMPFILE; where the file system cannot,
+// a short one of its own): any valid name can be written, and a write killed midway leaves
+// nothing, or at most a temporary file that RemoveInterruptedWrites clears.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(const std::string& path);
@@ -50,9 +53,14 @@ class AtomicFileWriter {
   void Discard();
 
  private:
-  std::string target_, temp_;
+  std::string target_, directory_, temp_;  // temp_: the named temporary file, if there is one
   FILE* stream_ = nullptr;
+  int fd_ = -1;  // the stream's descriptor (an unnamed file is linked in through it)
 };
+
+// Removes the temporary files of writes that were killed midway in `directory` (those of the
+// user's own; a start of the program does it before anything else is written there).
+void RemoveInterruptedWrites(const std::string& directory);
 
 }  // namespace fs
 

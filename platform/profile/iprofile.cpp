@@ -157,7 +157,12 @@ void IProfile::Save() const {
     out += v.bytes;
   }
   pl::fs::AtomicFileWriter writer(path_);
-  if (!writer.stream()) return;
-  if (std::fwrite(out.data(), 1, out.size(), writer.stream()) != out.size()) return;  // the old file stays
-  writer.Commit();
+  // On any failure the old file stays.
+  if (!writer.stream() || std::fwrite(out.data(), 1, out.size(), writer.stream()) != out.size() || !writer.Commit())
+    ++writeFailures_;
+}
+
+unsigned long IProfile::writeFailures() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return writeFailures_;
 }
