@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs TAVENO on a fresh Xvfb server as a new user does: the first run's configuration dialog
 # (screenshot checked), the directories typed and Continue clicked, then View Port, the frame's
-# path typed into the file dialog and Enter (screenshot of the frame checked). The clicks and
+# path typed into the file dialog and Enter (screenshot of the frame checked against the frame's
+# pixels, the ".raw" beside it). The clicks and
 # keys come through the X server from xdotool.
 # Usage: run_smoke.sh TAVENO_BINARY OUTPUT_DIR FRAME   (exit 77: skipped, no Xvfb or xdotool)
 set -u
@@ -34,4 +35,4 @@ sleep 1
 x type --delay 20 "$frame"
 x key Return
 sleep 3
-shoot_and_check "$tools" "$out/voyager_frame.png" check_image_shot TAVENO "$out/stderr.txt"
+shoot_and_check "$tools" "$out/voyager_frame.png" check_image_shot TAVENO "$out/stderr.txt" "${frame%.*}.raw"
