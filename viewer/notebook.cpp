@@ -32,7 +32,7 @@ POINTL BorderSizeOf(HWND frame) {
 
 }  // namespace
 
-Notebook::Notebook(IFrameWindow* frame, uiApplicationWindow* mainWindow, IRectangle& rect, unsigned long id)
+Notebook::Notebook(IFrameWindow* frame, MainWindow* mainWindow, IRectangle& rect, unsigned long id)
     : INotebook(id, frame, frame, rect, kStyle), WindowEventHandler(nullptr), pFrame(frame), pMainWindow(mainWindow) {
   IFUNCTRACE_DEVELOP();
   ICommandHandler::handleEventsFor(this);

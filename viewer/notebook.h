@@ -19,7 +19,7 @@
 #include "shell/services/timer_handler.h"
 #include "shell/services/window_event_handler.h"
 
-class uiApplicationWindow;
+class MainWindow;
 class PageBase;
 class PagePrimaryImage;
 class PageStatistics;
@@ -44,7 +44,7 @@ class Notebook : public INotebook, public ICommandHandler, public TimerHandler, 
  public:
   // Builds the notebook in `frame`, sizes it and the frame to the page size of the screen band,
   // and shows it. `rect` keeps its lower-left corner and takes the notebook's size.
-  Notebook(IFrameWindow* frame, uiApplicationWindow* mainWindow, IRectangle& rect, unsigned long id);
+  Notebook(IFrameWindow* frame, MainWindow* mainWindow, IRectangle& rect, unsigned long id);
   ~Notebook() override;
 
   // The three pages of one image, called in this order from the image's slot thread. The first
@@ -83,7 +83,7 @@ class Notebook : public INotebook, public ICommandHandler, public TimerHandler, 
   IWindow* PageWindowOf(const IPageHandle& page);
 
   IFrameWindow* pFrame;
-  uiApplicationWindow* pMainWindow;
+  MainWindow* pMainWindow;
   LONG lTableIndex = -1;
   IWindowHandle hwndFlashing;  // main thread only
   ISize sizeBackingPage;
