@@ -16,7 +16,7 @@ constexpr unsigned long kMajorPage = BKA_MAJOR | BKA_AUTOPAGESIZE | BKA_STATUSTE
 constexpr unsigned long kMinorPage = BKA_MINOR | BKA_AUTOPAGESIZE | BKA_STATUSTEXTON;
 constexpr unsigned long kBackingPageId = 1001;  // no template has this id: a plain frame
 
-// Page sizes by screen height (3.105). Screens taller than 1024 take the last band, which keeps
+// Page sizes by screen height. Screens taller than 1024 take the last band, which keeps
 // the notebook inside every supported screen.
 struct PageBand {
   LONG upToHeight;

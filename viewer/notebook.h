@@ -2,7 +2,7 @@
 // the frame 1049 that the main window makes. Every image opened with View Port has a tab section
 // of three pages in it (its picture and identification, "Stats", "Notes"), newest first. The
 // image's Telescope makes and removes the pages from its slot thread; the page windows belong to
-// that thread (3.105, 3.106). The notebook also runs the Finder: a primary page's "Finder" button
+// that thread. The notebook also runs the Finder: a primary page's "Finder" button
 // makes its image's window flash for one second.
 //
 // Threads: the control and the Finder live on the main thread. The page requests come from slot

@@ -1,7 +1,7 @@
 // The primary page of an image: a sky-blue page with the reduced image in its 240 x 240 box at
 // (1, 1), the identification lines from (260, 210) downwards and the "Finder" button. Once it
 // has its picture, every erase of its background is followed by a refresh of text, picture and
-// button (3.106).
+// button.
 #include <cstring>
 
 #include "shell/services/font_manager.h"
