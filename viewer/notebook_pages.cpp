@@ -42,31 +42,26 @@ void PageBase::Setup(IWindow*) {}
 // origin: the page window's position is its place in the notebook, which inside the page would
 // push the field's top and right edges out of sight.
 
-namespace {
-
-void FillPageWith(IMultiLineEdit& field, IWindow* pageWindow) {
-  if (pageWindow) field.moveSizeTo(IRectangle(IPoint(0, 0), pageWindow->size()));
-}
-
-IString TextOfField(const IMultiLineEdit& field) { return field.length() ? field.text() : IString(); }
-
-}  // namespace
-
-PageStatistics::PageStatistics(::Notebook* notebook, IWindow* owner, long)
-    : PageBase(notebook, owner, 1200, IString("STATS"), IString("STATS")),
-      mle(kStatisticsField, this) {
-  IFUNCTRACE_DEVELOP();
+PageWithEditField::PageWithEditField(::Notebook* notebook, IWindow* owner, unsigned long dialogId, const char* name,
+                                     unsigned long fieldId)
+    : PageBase(notebook, owner, dialogId, IString(name), IString(name)), mle(fieldId, this) {
   ICommandHandler::handleEventsFor(this);
   WindowEventHandler::handleEventsFor(this);
 }
 
-PageStatistics::~PageStatistics() {
-  IFUNCTRACE_DEVELOP();
+PageWithEditField::~PageWithEditField() {
   WindowEventHandler::stopHandlingEventsFor(this);
   ICommandHandler::stopHandlingEventsFor(this);
 }
 
-void PageStatistics::Setup(IWindow* pageWindow) { FillPageWith(mle, pageWindow); }
+void PageWithEditField::Setup(IWindow* pageWindow) {
+  if (pageWindow) mle.moveSizeTo(IRectangle(IPoint(0, 0), pageWindow->size()));
+}
+
+IString PageWithEditField::TextOf() const { return mle.length() ? mle.text() : IString(); }
+
+PageStatistics::PageStatistics(::Notebook* notebook, IWindow* owner, long)
+    : PageWithEditField(notebook, owner, 1200, "STATS", kStatisticsField) {}
 
 void PageStatistics::UpdateStatistics(char* text) {
   IFUNCTRACE_DEVELOP();
@@ -76,23 +71,8 @@ void PageStatistics::UpdateStatistics(char* text) {
 
 void PageStatistics::DisableDialog() { mle.disableDataUpdate(); }
 
-IString PageStatistics::TextOf() const { return TextOfField(mle); }
-
 PageUserNotes::PageUserNotes(::Notebook* notebook, IWindow* owner, long)
-    : PageBase(notebook, owner, 1300, IString("NOTES"), IString("NOTES")),
-      mle(kNotesField, this) {
-  IFUNCTRACE_DEVELOP();
-  ICommandHandler::handleEventsFor(this);
-  WindowEventHandler::handleEventsFor(this);
-}
-
-PageUserNotes::~PageUserNotes() {
-  IFUNCTRACE_DEVELOP();
-  WindowEventHandler::stopHandlingEventsFor(this);
-  ICommandHandler::stopHandlingEventsFor(this);
-}
-
-void PageUserNotes::Setup(IWindow* pageWindow) { FillPageWith(mle, pageWindow); }
+    : PageWithEditField(notebook, owner, 1300, "NOTES", kNotesField) {}
 
 void PageUserNotes::AddText(char* text) {
   IFUNCTRACE_DEVELOP();
@@ -105,5 +85,3 @@ void PageUserNotes::AddText(char* text) {
 void PageUserNotes::AddSavedText(char* text) {
   if (text) mle.addAsLast(text);
 }
-
-IString PageUserNotes::TextOf() const { return TextOfField(mle); }

@@ -70,35 +70,36 @@ class PagePrimaryImage : public PageBase {
   char* pszText = nullptr;  // a buffer-pool block
 };
 
-class PageStatistics : public PageBase {
+// What the statistics and notes pages share: the template's multi-line edit field, which the
+// page's Setup fits to the page window, and its text.
+class PageWithEditField : public PageBase {
  public:
-  PageStatistics(::Notebook* notebook, IWindow* owner, long tableIndex);
-  ~PageStatistics() override;
+  PageWithEditField(::Notebook* notebook, IWindow* owner, unsigned long dialogId, const char* name, unsigned long fieldId);
+  ~PageWithEditField() override;
 
-  // Fills the edit field with the page window's rectangle.
   void Setup(IWindow* pageWindow) override;
-  // Appends the label text, then makes the field read-only.
-  void UpdateStatistics(char* text);
-  void DisableDialog();
-  IString TextOf() const;
+  IString TextOf() const;  // empty when the field holds no text
 
- private:
+ protected:
   IMultiLineEdit mle;
 };
 
-class PageUserNotes : public PageBase {
+class PageStatistics : public PageWithEditField {
+ public:
+  PageStatistics(::Notebook* notebook, IWindow* owner, long tableIndex);
+
+  // Appends the label text, then makes the field read-only.
+  void UpdateStatistics(char* text);
+  void DisableDialog();
+};
+
+class PageUserNotes : public PageWithEditField {
  public:
   PageUserNotes(::Notebook* notebook, IWindow* owner, long tableIndex);
-  ~PageUserNotes() override;
 
-  void Setup(IWindow* pageWindow) override;
   // Appends a text; the first one that reaches an empty field follows two line feeds.
   void AddText(char* text);
   // Appends notes read back from a saved file as they are: they carry their line feeds
   // already, so saving and opening a file again leaves its notes unchanged.
   void AddSavedText(char* text);
-  IString TextOf() const;
-
- private:
-  IMultiLineEdit mle;
 };

@@ -13,6 +13,7 @@
 #include "support/load_helpers.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
+#include "support/thread_body.h"
 #include "viewer/notebook.h"
 #include "viewer/notebook_pages.h"
 
@@ -20,14 +21,7 @@ namespace {
 
 using Access = uiApplicationWindowTestAccess;
 
-class Body : public IThreadFn {
- public:
-  explicit Body(std::function<void()> fn) : fn_(std::move(fn)) {}
-  void run() override { fn_(); }
-
- private:
-  std::function<void()> fn_;
-};
+using Body = test::ThreadBody;
 
 // One image's pages, made, filled, read, checked for their order and removed, as a Telescope
 // does for a load and a close. Faults are counted, not asserted: this runs on a slot thread.
