@@ -317,6 +317,39 @@ TEST_F(NotebookPages, EmptyIdentificationLinesLeaveNoGap) {
   EXPECT_FALSE(inkBetween(80, 189));
 }
 
+// The identification lines are the font's height x 1.1 apart, cut to whole pels: 17 for the
+// system font's 16, 22 for 20, 16 for 15. Every line begins with a capital letter, so the tops
+// of their first letters are one step apart.
+TEST_F(NotebookPages, IdentificationLinesFollowTheFontHeight) {
+  const struct {
+    int32_t fontHeight;
+    int32_t step;
+  } rows[] = {{16, 17}, {20, 22}, {15, 16}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE("font height " + std::to_string(row.fontHeight));
+    EXPECT_EQ(run->Exit().exitCode, 0);
+    run.reset();
+    test::ProgramOptions options;
+    options.fontMetrics.active = true;
+    options.fontMetrics.maxBaselineExt = row.fontHeight;
+    Start(options);
+    const int slot = Open(Link("frame.img", kData + "/voyager/c4369805.img"));
+    ASSERT_EQ(slot, 0);
+    RaiseNotebook();
+    const pl::Rect at = d().Info(TelescopeOf(slot)->PrimaryPageOf()->handle())->rect;
+    // Within the first letter's cell, from just above a capital's height down to the baseline.
+    auto topOfInk = [&](int32_t baseline) {
+      for (int32_t y = baseline + 12; y >= baseline; --y)
+        for (int32_t x = 260; x < 267; ++x)
+          if (d().PixelAt(at.x + x, at.y + y) == 0x000000) return y;
+      return -1;
+    };
+    const int32_t first = topOfInk(210);
+    ASSERT_GE(first, 210);
+    for (int line = 1; line < 5; ++line) EXPECT_EQ(topOfInk(210 - row.step * line), first - row.step * line) << "line " << line;
+  }
+}
+
 // The Finder on the virtual clock, which moves only when the test says.
 class NotebookFinder : public NotebookPages {
  protected:
