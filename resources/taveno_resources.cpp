@@ -48,5 +48,6 @@ void RegisterTavenoResources() {
   RegisterMenus();
   RegisterHelpTables();
   RegisterShellDialogTemplates();
+  RegisterMosaicDialogTemplate();
   RegisterProductPicture();
 }
