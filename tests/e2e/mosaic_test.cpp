@@ -16,6 +16,7 @@
 #include "support/load_helpers.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -89,6 +90,15 @@ struct Mosaic {
     EXPECT_TRUE(files->multiple);
     for (const std::string& name : names) ASSERT_TRUE(pl::testdrv::ClickFileDialogEntry(d, pl::testdrv::FileDialogList::files, name));
     ASSERT_TRUE(d.PressButton(files->hwnd, DID_OK));
+  }
+  // Holds the mosaic mutex from the test's thread: the worker waits for it with the file posted.
+  void HoldMutex() { ASSERT_EQ(DosRequestMutexSem(pTavenoConfiguration->MosaicSemaphoreOf(), SEM_IMMEDIATE_RETURN), NO_ERROR); }
+  void ReleaseMutex() { ASSERT_EQ(DosReleaseMutexSem(pTavenoConfiguration->MosaicSemaphoreOf()), NO_ERROR); }
+  TID MainThread() const { return WinQueryWindowThread(run.MainWindow()); }
+  bool WorkerEnded(TID tid) const {
+    for (const auto& t : d.Threads())
+      if (t.tid == tid) return t.ended;
+    return true;
   }
   std::string InformationArea() const { return Access::InformationArea(test::MainWindowObject(run)).text().str(); }
 };
@@ -191,6 +201,237 @@ TEST_F(MosaicRun, EightFramesIntoThreeByTwoCellsWrapToTheFirstCells) {
   auto r = run.Exit();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_FALSE(r.forced);
+}
+
+
+// The three-tone warnings that thread `tid` sounded, among the recorded tones.
+int DefaultWarningsIn(const std::vector<pl::tone::ToneRecord>& all, TID tid) {
+  std::vector<pl::tone::ToneRecord> tones;
+  for (const auto& t : all)
+    if (t.tid == tid) tones.push_back(t);
+  int n = 0;
+  for (size_t i = 0; i + 2 < tones.size(); ++i)
+    n += tones[i].frequency == 1000 && tones[i + 1].frequency == 1400 && tones[i + 2].frequency == 2000;
+  return n;
+}
+
+TEST_F(MosaicRun, PauseDuringALoadFinishesTheFileAndContinueCountsItOnce) {
+  Mosaic m(run);
+  m.Open();  // 2 x 2
+  m.HoldMutex();
+  m.Press(kContinue);
+  m.Choose({names[0], names[1], names[2]});
+  m.d.WaitIdle(5000);  // the first file is with the worker, which waits for the mutex
+  ImageMosaic* mosaic = m.object();
+  EXPECT_EQ(mosaic->FileProgressOf(), MOSAIC_FILE_POSTED);
+  // Brought back during the run: Cancel is off until the user pauses.
+  m.Open();
+  EXPECT_TRUE(m.enabled(kPause));
+  EXPECT_FALSE(m.enabled(kCancel));
+  m.Press(kPause, 5000);
+  EXPECT_EQ(mosaic->RunStateOf(), MOSAIC_PAUSED);
+  m.ReleaseMutex();
+  m.d.WaitIdle();
+  // The load finished and was shown; no further file started, the cell not yet counted.
+  EXPECT_EQ(mosaic->FileProgressOf(), MOSAIC_FILE_MAPPED);
+  EXPECT_EQ(mosaic->CurrentCellOf(), 0);
+  EXPECT_EQ(m.InformationArea(), "Mosaic processing is PAUSED...");
+  m.Open();
+  EXPECT_TRUE(m.enabled(kCancel));
+  EXPECT_FALSE(m.enabled(kPause));
+  m.Press(kContinue);
+  EXPECT_EQ(mosaic->RunStateOf(), MOSAIC_COMPLETE);
+  // Counted once: three frames in cells 0, 1 and 2, none skipped.
+  EXPECT_EQ(mosaic->CurrentCellOf(), 3);
+  const auto desktop = m.d.DesktopPixels();
+  for (ULONG cell = 0; cell < 3; ++cell) {
+    SCOPED_TRACE(cell);
+    int checked = 0;
+    EXPECT_EQ(WrongPelsInCell(m, desktop, cell, pictures[cell], &checked), 0);
+    EXPECT_GT(checked, 0);
+  }
+  EXPECT_EQ(run.Exit().exitCode, 0);
+}
+
+TEST_F(MosaicRun, PauseThenCancelDuringALoadEndsTheWorkerAfterItsFile) {
+  Mosaic m(run);
+  m.Open();
+  m.HoldMutex();
+  m.Press(kContinue);
+  m.Choose({names[0], names[1]});
+  m.d.WaitIdle(5000);
+  const TID worker = m.object()->WorkerThreadOf();
+  m.Open();
+  m.Press(kPause, 5000);
+  m.Open();
+  ASSERT_TRUE(m.d.PressButton(m.dialog(), kCancel));
+  m.d.WaitIdle(5000);  // the main window waits for the worker, which waits for its file
+  m.ReleaseMutex();
+  ASSERT_TRUE(m.d.WaitUntil([&] { return m.object() == nullptr; }, 60000, 10000));
+  EXPECT_TRUE(m.WorkerEnded(worker));
+  EXPECT_TRUE(m.d.IsMenuItemEnabled(run.MainWindow(), 100));
+  EXPECT_TRUE(m.d.IsMenuItemEnabled(run.MainWindow(), kMosaicItem));
+  EXPECT_FALSE(m.d.FindByTitle("Mosaic Options"));
+  EXPECT_EQ(run.Exit().exitCode, 0);
+}
+
+TEST_F(MosaicRun, ClickedFramesAreSavedAsASelectionList) {
+  Mosaic m(run);
+  m.Open();
+  // Before any frame: a click adds nothing and shows nothing; Save List has nothing to write.
+  m.d.ClickWindow(run.MainWindow());
+  m.d.WaitIdle();
+  EXPECT_EQ(m.InformationArea(), "");
+  m.Open();
+  m.Press(kSaveList);
+  EXPECT_EQ(m.d.Text(m.control(kStatusLine)), "No file names selected...");
+  EXPECT_EQ(m.controls.PresColor(m.control(kStatusLine), PP_FOREGROUNDCOLOR), Colors[COLOR_DARK_RED].asRGBLong());
+  EXPECT_EQ(DefaultWarningsIn(m.d.Tones(), m.MainThread()), 1);
+  // Two runs of one frame each; a click after each picks the frame just handled.
+  for (int i = 0; i < 2; ++i) {
+    if (i) m.Open();
+    m.Press(kContinue);
+    m.Choose({names[size_t(i)]});
+    m.d.WaitIdle();
+    m.d.ClickWindow(run.MainWindow());
+    m.d.WaitIdle();
+    EXPECT_EQ(m.InformationArea(), "Selected file: " + images + "/" + names[size_t(i)]);
+  }
+  m.d.ClickWindow(run.MainWindow());
+  m.d.WaitIdle();
+  EXPECT_EQ(m.InformationArea(), "Thanks, you have already selected this image");
+  EXPECT_EQ(m.object()->CurrentCellOf(), 2);  // the second run went on from the first's cell
+
+  m.Open();
+  const HWND list = m.control(kSelectionList);
+  ASSERT_EQ(m.controls.List(list)->items.size(), 2u);
+  ASSERT_TRUE(m.controls.ClickListItem(list, 0));
+  ASSERT_TRUE(m.controls.ClickListItem(list, 1));
+  const LONG counter = pTavenoConfiguration->NextAvailableMarkedFileExtension();
+  m.Press(kSaveList);
+  char listName[32];
+  std::snprintf(listName, sizeof listName, "SELECTED.%03d", int(counter));
+  const std::string listPath = run.Directory("saved") + "/" + listName;
+  EXPECT_EQ(m.d.Text(m.control(kStatusLine)), "Saved To: " + listPath);
+  EXPECT_EQ(m.controls.PresColor(m.control(kStatusLine), PP_FOREGROUNDCOLOR), Colors[COLOR_BLACK].asRGBLong());
+  EXPECT_EQ(test::ReadFile(listPath), images + "/" + names[0] + "\r\n" + images + "/" + names[1] + "\r\n");
+  EXPECT_EQ(pTavenoConfiguration->NextAvailableMarkedFileExtension(), counter + 1);
+  EXPECT_TRUE(m.showing());  // Save List leaves the dialog up
+
+  // A list file that cannot be written (the next name is a full device): the write error, no
+  // "Saved To:", and the counter still advances.
+  char nextName[32];
+  std::snprintf(nextName, sizeof nextName, "SELECTED.%03d", int(counter + 1));
+  std::filesystem::create_symlink("/dev/full", run.Directory("saved") + "/" + nextName);
+  m.Press(kSaveList);
+  EXPECT_EQ(m.d.Text(m.control(kStatusLine)), "Error writing to output list file");
+  EXPECT_EQ(pTavenoConfiguration->NextAvailableMarkedFileExtension(), counter + 2);
+  // A directory that does not exist: the file cannot be made.
+  pTavenoConfiguration->SetSavedFileLocation(run.Directory("gone"));
+  m.Press(kSaveList);
+  EXPECT_EQ(m.d.Text(m.control(kStatusLine)), "Error creating output list file");
+  EXPECT_EQ(pTavenoConfiguration->NextAvailableMarkedFileExtension(), counter + 3);
+  m.Press(kCancel);
+  EXPECT_EQ(run.Exit().exitCode, 0);
+}
+
+TEST_F(MosaicRun, FilesThatFailLeaveTheirCellToTheNextAndTheRunGoesOn) {
+  Mosaic m(run);
+  test::EventRecorder events;
+  events.handleEventsFor(run.MainWindow());
+  const std::string noise = images + "/noise.imq", missing = images + "/missing.imq";
+  std::string bytes(200000, '\0');
+  uint32_t x = 12345;
+  for (char& c : bytes) c = char((x = x * 1103515245u + 12345u) >> 24);
+  test::WriteFile(noise, bytes);
+  const std::string png = std::string(TAVENO_DATA_DIR) + "/png/suite/basn0g08.png";  // 32 x 32 grey
+  m.Open();
+  pl::testdrv::QueueFileDialogPaths({images + "/" + names[0], noise, missing, png, images + "/" + names[1]});
+  m.Press(kContinue);
+  m.d.WaitIdle();
+  ImageMosaic* mosaic = m.object();
+  EXPECT_EQ(mosaic->RunStateOf(), MOSAIC_COMPLETE);
+  EXPECT_EQ(mosaic->CurrentCellOf(), 2);  // the second good frame took the first failed one's cell
+  const auto desktop = m.d.DesktopPixels();
+  int checked = 0;
+  EXPECT_EQ(WrongPelsInCell(m, desktop, 0, pictures[0], &checked), 0);
+  EXPECT_EQ(WrongPelsInCell(m, desktop, 1, pictures[1], &checked), 0);
+  const auto seen = events.events();
+  auto count = [&](ULONG id) { return std::count(seen.begin(), seen.end(), id); };
+  EXPECT_EQ(count(WM_USER_IMAGE_FILE_ERROR), 1);      // the missing file
+  EXPECT_EQ(count(WM_USER_MOSAIC_SIZE_MISMATCH), 1);  // the PNG of another size
+  const long noiseEvents = count(WM_USER_VARIABLE_BLOCK_ERROR) + count(WM_USER_HUFFMAN_DECODE_FAILED) +
+                           count(WM_USER_INVALID_IMAGE_FORMAT);
+  EXPECT_EQ(noiseEvents, 1);  // the random bytes, whatever the decoder made of them
+  EXPECT_EQ(DefaultWarningsIn(m.d.Tones(), mosaic->WorkerThreadOf()), 3);
+  EXPECT_EQ(run.Exit().exitCode, 0);
+}
+
+TEST(MosaicOptions, BadFrameCountsKeepTheDialogUpWithTheRangeMessage) {
+  test::ProgramRun run;
+  Mosaic m(run);
+  m.Open();
+  struct Row {
+    const char* what;
+    ULONG field;
+    const char* text;  // typed after the digit is rubbed out
+  };
+  const Row rows[] = {
+      {"zero wide", kFramesWide, "0"}, {"blank wide", kFramesWide, " "}, {"letter high", kFramesHigh, "a"},
+      {"empty high", kFramesHigh, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    m.Type(kFramesWide, "2");
+    m.Type(kFramesHigh, "2");
+    m.Type(row.field, row.text);
+    const size_t tonesBefore = m.d.Tones().size();
+    m.Press(kContinue);
+    EXPECT_TRUE(m.showing());
+    EXPECT_FALSE(pl::testdrv::OpenFileDialog());
+    EXPECT_EQ(m.object()->RunStateOf(), MOSAIC_IDLE);
+    EXPECT_EQ(m.d.Text(m.control(kStatusLine)), "FRAMES entry must be in range 1-9");
+    EXPECT_TRUE(m.d.Info(m.control(kStatusLine))->visible);
+    EXPECT_EQ(m.controls.PresColor(m.control(kStatusLine), PP_FOREGROUNDCOLOR), Colors[COLOR_DARK_RED].asRGBLong());
+    const auto tones = m.d.Tones();
+    EXPECT_EQ(DefaultWarningsIn({tones.begin() + std::ptrdiff_t(tonesBefore), tones.end()}, m.MainThread()), 1);
+    EXPECT_TRUE(m.controls.Entry(m.control(kFramesWide))->readOnly == false);
+  }
+  // A valid pair passes: the file dialog opens.
+  m.Type(kFramesWide, "9");
+  m.Type(kFramesHigh, "1");
+  pl::testdrv::QueueFileDialogCancel();
+  m.Press(kContinue);
+  EXPECT_FALSE(m.showing());
+  EXPECT_EQ(m.object()->FramesWideOf(), 9);
+  EXPECT_EQ(m.object()->FramesHighOf(), 1);
+  // The file choice cancelled: running with no files; Pause and Continue complete the run.
+  EXPECT_EQ(m.object()->RunStateOf(), MOSAIC_RUNNING);
+  m.Open();
+  m.Press(kPause);
+  m.Open();
+  m.Press(kContinue);
+  EXPECT_EQ(m.object()->RunStateOf(), MOSAIC_COMPLETE);
+  EXPECT_EQ(run.Exit().exitCode, 0);
+}
+
+TEST_F(MosaicRun, ExitDuringALoadLetsTheWorkerEndOnItsOwn) {
+  Mosaic m(run);
+  m.Open();
+  m.HoldMutex();
+  m.Press(kContinue);
+  m.Choose({names[0], names[1], names[2]});
+  m.d.WaitIdle(5000);
+  const TID worker = m.object()->WorkerThreadOf();
+  ASSERT_TRUE(m.d.ChooseMenuItem(run.MainWindow(), 108));
+  m.d.WaitIdle(5000);
+  m.ReleaseMutex();
+  auto r = m.d.WaitForExit();
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(r.forced) << m.d.LayerLog();
+  EXPECT_TRUE(r.threadsLeft.empty());
+  EXPECT_TRUE(m.WorkerEnded(worker));
 }
 
 }  // namespace
