@@ -4,7 +4,8 @@
 
 #include "formats/telescop.h"
 #include "mosaic/mosaic_geometry.h"
-#include "shell/process.h"
+#include "shell/services/error_box.h"
+#include "shell/services/main_window.h"
 #include "shell/services/audio_effects.h"
 #include "shell/services/file_system.h"
 #include "shell/services/file_window.h"
@@ -30,7 +31,7 @@ class ImageMosaicThreadFn : public IThreadFn {
   TelescopeInterface* pRecord;
 };
 
-ImageMosaic::ImageMosaic(uiApplicationWindow* mainWindow, TelescopeInterface* mainSlotRecord)
+ImageMosaic::ImageMosaic(MainWindow* mainWindow, TelescopeInterface* mainSlotRecord)
     : IFrameWindow(IResourceId(kDialogId), mainWindow),
       WindowEventHandler(this),
       pMainWindow(mainWindow),

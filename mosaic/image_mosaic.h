@@ -28,11 +28,11 @@ class HelpEventHandler;
 class ImageMosaicThreadFn;
 class MouseOperations;
 class Telescope;
-class uiApplicationWindow;
+class MainWindow;
 
 class ImageMosaic : public IFrameWindow, public ICommandHandler, public WindowEventHandler, public TimerHandler {
  public:
-  ImageMosaic(uiApplicationWindow* mainWindow, TelescopeInterface* mainSlotRecord);
+  ImageMosaic(MainWindow* mainWindow, TelescopeInterface* mainSlotRecord);
   ~ImageMosaic() override;
 
   // The dialog (5.101), main thread.
@@ -84,7 +84,7 @@ class ImageMosaic : public IFrameWindow, public ICommandHandler, public WindowEv
   // by the worker under the mutex, read by ticks without it.
   std::atomic_ref<LONG> Progress() const { return std::atomic_ref<LONG>(const_cast<LONG&>(SlotRecord.lResult)); }
 
-  uiApplicationWindow* pMainWindow;
+  MainWindow* pMainWindow;
   BYTE bRunState = MOSAIC_IDLE;
   LONG lFramesHigh = 3;
   LONG lFramesWide = 4;

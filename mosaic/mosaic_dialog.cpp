@@ -6,7 +6,8 @@
 
 #include "mosaic/image_mosaic.h"
 #include "mosaic/mosaic_geometry.h"
-#include "shell/process.h"
+#include "shell/services/error_box.h"
+#include "shell/services/main_window.h"
 #include "shell/services/audio_effects.h"
 #include "shell/services/display.h"
 #include "shell/services/file_system.h"
