@@ -155,6 +155,7 @@ ImageMosaic::~ImageMosaic() {
 }
 
 void ImageMosaic::StopServiceThread() {
+  fStopping = true;
   if (!pThread) return;
   // To the thread's queue, which exists from its start: also before its object window does.
   if (const HMQ queue = pThread->messageQueue()) WinPostQueueMsg(queue, WM_QUIT, 0, 0);
@@ -225,6 +226,7 @@ void ImageMosaic::StartTick(ULONG ms) { StartTimer(this, MOSAIC_TIMER_ID, ms); }
 // One WM_USER_MOSAIC_TICK (5.102): the decision is PlanMosaicTick's, carried out here.
 void ImageMosaic::TickMosaic() {
   IFUNCTRACE_DEVELOP();
+  if (fStopping) return;
   const LONG result = Progress().load();
   MutexTry outcome = MutexTry::Busy;
   HMTX mutex = 0;

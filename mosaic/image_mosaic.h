@@ -110,6 +110,9 @@ class ImageMosaic : public IFrameWindow, public ICommandHandler, public WindowEv
   // "Drop scan lines for size reduction", read on the main thread when a file is posted: the
   // worker never queries a main-thread window.
   bool fReduceNextFile = true;
+  // Set once the worker has been told to end (Exit, or the mosaic's deletion): a tick still in
+  // the queue then hands it nothing more.
+  bool fStopping = false;
   HelpEventHandler* pHelpHandler = nullptr;
 
   IPushButton Continue, Pause, SaveList, Cancel, Help;
