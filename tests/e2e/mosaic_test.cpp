@@ -13,6 +13,7 @@
 #include "platform/testdrv/controls_access.h"
 #include "platform/testdrv/dialogs_access.h"
 #include "shell/services/taveno_configuration.h"
+#include "support/legibility.h"
 #include "support/load_helpers.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
@@ -412,6 +413,26 @@ TEST(MosaicOptions, BadFrameCountsKeepTheDialogUpWithTheRangeMessage) {
   m.Open();
   m.Press(kContinue);
   EXPECT_EQ(m.object()->RunStateOf(), MOSAIC_COMPLETE);
+  EXPECT_EQ(run.Exit().exitCode, 0);
+}
+
+// The dialog as the default layout places it on a 768-pel screen, with an entry in its list and
+// the status line showing: every text readable and inside the frame.
+TEST_F(MosaicRun, TheDialogIsLegible) {
+  Mosaic m(run);
+  m.Open();
+  m.Press(kContinue);
+  m.Choose({names[0]});
+  m.d.WaitIdle();
+  m.d.ClickWindow(run.MainWindow());
+  m.Open();
+  m.Press(kSaveList);  // nothing highlighted: the status line in dark red
+  const pl::Rect frame = m.d.Info(m.dialog())->rect;
+  EXPECT_EQ(frame.x, 5);
+  EXPECT_EQ(frame.y, 164);  // trunc(384 - 140) - 80
+  test::ExpectLegible(m.d, m.dialog());
+  m.d.SavePng(std::string(TAVENO_BINARY_DIR) + "/dialog_mosaic_options.png", m.dialog());
+  m.Press(kCancel);
   EXPECT_EQ(run.Exit().exitCode, 0);
 }
 
