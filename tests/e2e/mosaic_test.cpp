@@ -136,7 +136,7 @@ int WrongPelsInCell(Mosaic& m, const std::vector<uint32_t>& desktop, ULONG cell,
       if (ox < 0 || oy < 0 || ox >= overlayWidth || oy >= overlayHeight || py >= menuBottom) continue;
       ++*checked;
       const uint8_t v = picture[size_t(y * dy)][size_t(x * dx)];
-      if (desktop[size_t(py) * 1024 + size_t(px)] != (uint32_t(v) << 16 | uint32_t(v) << 8 | v)) ++wrong;
+      if (desktop[size_t(py) * size_t(m.d.options().width) + size_t(px)] != (uint32_t(v) << 16 | uint32_t(v) << 8 | v)) ++wrong;
     }
   return wrong;
 }
@@ -184,6 +184,10 @@ TEST_F(MosaicRun, EightFramesIntoThreeByTwoCellsWrapToTheFirstCells) {
   EXPECT_EQ(m.InformationArea(), "MOSAIC processing has completed");
   EXPECT_EQ(mosaic->FramesWideOf(), 3);
   EXPECT_EQ(mosaic->CurrentCellOf(), 2);  // frames 7 and 8 went into cells 0 and 1
+  // The mosaic's image window holds the last frame and is never shown.
+  const HWND holder = m.d.FindById(1002);
+  ASSERT_NE(holder, 0u);
+  EXPECT_FALSE(m.d.Info(holder)->visible);
   const auto desktop = m.d.DesktopPixels();
   // Frames in list order; the seventh and eighth paint over the first two.
   const size_t shownIn[6] = {6, 7, 2, 3, 4, 5};
@@ -262,6 +266,8 @@ TEST_F(MosaicRun, PauseThenCancelDuringALoadEndsTheWorkerAfterItsFile) {
   m.Choose({names[0], names[1]});
   m.d.WaitIdle(5000);
   const TID worker = m.object()->WorkerThreadOf();
+  // The worker's Telescope and image window are made on the worker at the first load.
+  EXPECT_EQ(m.d.FindById(1028), 0u);
   m.Open();
   m.Press(kPause, 5000);
   m.Open();
@@ -270,6 +276,9 @@ TEST_F(MosaicRun, PauseThenCancelDuringALoadEndsTheWorkerAfterItsFile) {
   m.ReleaseMutex();
   ASSERT_TRUE(m.d.WaitUntil([&] { return m.object() == nullptr; }, 60000, 10000));
   EXPECT_TRUE(m.WorkerEnded(worker));
+  // It deleted them itself before it ended.
+  EXPECT_EQ(m.d.FindById(1028), 0u);
+  EXPECT_EQ(m.d.FindById(1002), 0u);
   EXPECT_TRUE(m.d.IsMenuItemEnabled(run.MainWindow(), 100));
   EXPECT_TRUE(m.d.IsMenuItemEnabled(run.MainWindow(), kMosaicItem));
   EXPECT_FALSE(m.d.FindByTitle("Mosaic Options"));
@@ -398,6 +407,13 @@ TEST(MosaicOptions, BadFrameCountsKeepTheDialogUpWithTheRangeMessage) {
     EXPECT_EQ(DefaultWarningsIn({tones.begin() + std::ptrdiff_t(tonesBefore), tones.end()}, m.MainThread()), 1);
     EXPECT_TRUE(m.controls.Entry(m.control(kFramesWide))->readOnly == false);
   }
+  // Help opens the mosaic's panel and sends no command: the dialog stays as it was.
+  m.Press(2342);
+  ASSERT_FALSE(m.d.HelpRequests().empty());
+  EXPECT_EQ(m.d.HelpRequests().back().frameId, 1044u);
+  EXPECT_EQ(m.d.HelpRequests().back().panel, 30000u);
+  EXPECT_TRUE(m.showing());
+  EXPECT_EQ(m.object()->RunStateOf(), MOSAIC_IDLE);
   // A valid pair passes: the file dialog opens.
   m.Type(kFramesWide, "9");
   m.Type(kFramesHigh, "1");
@@ -434,6 +450,61 @@ TEST_F(MosaicRun, TheDialogIsLegible) {
   m.d.SavePng(std::string(TAVENO_BINARY_DIR) + "/dialog_mosaic_options.png", m.dialog());
   m.Press(kCancel);
   EXPECT_EQ(run.Exit().exitCode, 0);
+}
+
+// A desktop larger than the pool's largest mosaic block holds: the mosaic area is cut to fit, so
+// the off-screen bitmap exists and frames show.
+TEST(MosaicOnALargeDesktop, TheAreaFitsThePoolAndFramesShow) {
+  test::ProgramRun run({.width = 2560, .height = 1600});
+  Mosaic m(run);
+  m.Open();
+  pl::testdrv::QueueFileDialogPaths({kVoyager + "c4369805.imq"});
+  m.Press(kContinue);
+  ImageMosaic* mosaic = m.object();
+  ASSERT_NE(mosaic->OverlayPresentationSpaceOf(), 0u);
+  const LONG* box = mosaic->ClientBoxOf();
+  EXPECT_LE(int64_t(box[2] - box[0] - MOSAIC_OVERLAY_MARGIN) * (box[3] - box[1]), 2048000);
+  EXPECT_EQ(mosaic->FramesWideOf(), 4);  // a screen over 768 pels high proposes 4 x 3
+  int checked = 0;
+  EXPECT_EQ(WrongPelsInCell(m, m.d.DesktopPixels(), 0, VoyagerPicture(), &checked), 0);
+  EXPECT_GT(checked, 90 * (mosaic->CellWidthOf() - 3) * (mosaic->CellHeightOf() - 3) / 100);
+  EXPECT_EQ(run.Exit().exitCode, 0);
+}
+
+// A long path is shown whole when its frame is picked: the status text is the main window's own
+// copy, not a fixed buffer.
+TEST_F(MosaicRun, APickedFrameWithALongPathIsShownWhole) {
+  std::string deep = images;
+  while (deep.size() < 300) deep += "/voyager-saturn-encounter-frames";
+  std::filesystem::create_directories(deep);
+  std::filesystem::copy_file(images + "/" + names[1], deep + "/" + names[1]);
+  Mosaic m(run);
+  m.Open();
+  pl::testdrv::QueueFileDialogPaths({deep + "/" + names[1]});
+  m.Press(kContinue);
+  m.d.ClickWindow(run.MainWindow());
+  m.d.WaitIdle();
+  EXPECT_EQ(m.InformationArea(), "Selected file: " + deep + "/" + names[1]);
+  EXPECT_EQ(run.Exit().exitCode, 0);
+}
+
+// An exception on the worker (here: the mosaic mutex gone) is shown in the worker's box, and the
+// process then ends as a failure.
+TEST_F(MosaicRun, AnExceptionOnTheWorkerIsShownAndEndsTheProgram) {
+  Mosaic m(run);
+  m.Open();
+  m.Press(kContinue);
+  ASSERT_EQ(DosCloseMutexSem(pTavenoConfiguration->MosaicSemaphoreOf()), NO_ERROR);
+  m.Choose({names[0]});
+  m.d.WaitIdle(500);  // before the first tick, which would try the mutex on the main thread
+  auto box = m.d.OpenMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text.substr(0, 23), "TAVENO\n\nEXCEPTION AT: \n");
+  EXPECT_NE(box->text.find("\n\nREASON: \nUnable to acquire TIMER THREAD SYNCH SEMAPHORE within thread"), std::string::npos);
+  EXPECT_EQ(box->text.find("IN THREAD"), std::string::npos);
+  m.d.AnswerMessageBox();
+  auto r = m.d.WaitForExit();
+  EXPECT_EQ(r.exitCode, 1);
 }
 
 TEST_F(MosaicRun, ExitDuringALoadLetsTheWorkerEndOnItsOwn) {
