@@ -1,4 +1,4 @@
-// The mosaic object as a whole: its construction and destruction in the orders of 5.102, the
+// The mosaic object as a whole: its construction and destruction in their orders, the
 // events of its frame and of its worker's object window, the one-shot tick timer and the tick.
 #include "mosaic/image_mosaic.h"
 
@@ -223,7 +223,7 @@ IBase::Boolean ImageMosaic::TimeExpired(IEvent& event, IBase::Boolean*) {
 
 void ImageMosaic::StartTick(ULONG ms) { StartTimer(this, MOSAIC_TIMER_ID, ms); }
 
-// One WM_USER_MOSAIC_TICK (5.102): the decision is PlanMosaicTick's, carried out here.
+// One WM_USER_MOSAIC_TICK: the decision is PlanMosaicTick's, carried out here.
 void ImageMosaic::TickMosaic() {
   IFUNCTRACE_DEVELOP();
   if (fStopping) return;

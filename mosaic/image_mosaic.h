@@ -1,4 +1,4 @@
-// The mosaic: the "Mosaic Options" dialog (5.101) and the frame engine behind it (5.102). A run
+// The mosaic: the "Mosaic Options" dialog and the frame engine behind it. A run
 // loads the chosen files one after another on the mosaic's worker thread, each reduced into its
 // cell of a grid held in an off-screen bitmap that is copied onto the main window; the user
 // pauses, resumes and cancels the run, and saves the frames picked by clicks as a selection list.
@@ -35,7 +35,7 @@ class ImageMosaic : public IFrameWindow, public ICommandHandler, public WindowEv
   ImageMosaic(MainWindow* mainWindow, TelescopeInterface* mainSlotRecord);
   ~ImageMosaic() override;
 
-  // The dialog (5.101), main thread.
+  // The dialog, main thread.
   void BringToForeground();
   LONG ParseOptions();
   LONG SelectImageFiles();
@@ -45,7 +45,7 @@ class ImageMosaic : public IFrameWindow, public ICommandHandler, public WindowEv
   IBase::Boolean setupHelpHandler();
   void HotKeyResponse(HOT_KEY key);
 
-  // The engine (5.102).
+  // The engine.
   LONG PartitionIntoFrames();
   void BuildNextMosaicFrame();                                // main thread
   void InitiateServiceThread(void* record);                   // worker thread

@@ -1,4 +1,4 @@
-// The mosaic's dialog (5.101): the default layout, the button states by run state, the commands,
+// The mosaic's dialog: the default layout, the button states by run state, the commands,
 // the frame counts, the choice of files, the picking of frames and Save List. Main thread only.
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-// The mosaic's frame engine (5.102): the grid, the hand-over of the next file to the worker, the
+// The mosaic's frame engine: the grid, the hand-over of the next file to the worker, the
 // load of one file on the worker through the mosaic's own Telescope, its copy into its cell of
 // the off-screen bitmap, that bitmap and its repaint onto the main window, and the mutex.
 #include <cstdio>
@@ -22,7 +22,7 @@ struct LoadFailure {
   ULONG event;
 };
 
-// What a failed identification posts to the main window (5.102). A decode that fails inside
+// What a failed identification posts to the main window. A decode that fails inside
 // the archive decoder has its own message, as for View Port.
 constexpr LoadFailure kAcquireFailures[] = {
     {RC_FILE_IO_ERROR, WM_USER_IMAGE_FILE_ERROR},
@@ -35,7 +35,7 @@ constexpr LoadFailure kAcquireFailures[] = {
     {RC_HUFFMAN_DECODE_FAILED, WM_USER_HUFFMAN_DECODE_FAILED},
 };
 
-// What a failed transfer of the pixels posts (5.102).
+// What a failed transfer of the pixels posts.
 constexpr LoadFailure kRetrieveFailures[] = {
     {RC_NO_MEMORY, WM_USER_BUFFER_ALLOCATION_ERROR},
     {RC_FILE_IO_ERROR, WM_USER_INVALID_IMAGE_FORMAT},

@@ -10,7 +10,7 @@ struct LayoutBand {
   LONG lowerBy;     // pels below trunc(H / 2 - 140)
 };
 
-// The default grid by screen height (5.101): the first row that fits.
+// The default grid by screen height: the first row that fits.
 constexpr LayoutBand kLayoutBands[] = {
     {480, 2, 1, 86},
     {600, 2, 2, 80},

@@ -1,4 +1,4 @@
-// The mosaic's arithmetic (5.101, 5.102): the dialog's default grid by screen height, the cells
+// The mosaic's arithmetic: the dialog's default grid by screen height, the cells
 // of the grid, where a frame lands in the off-screen bitmap, and the mosaic area that fits the
 // pool's largest block. Pure functions, main-thread or worker alike.
 #pragma once

@@ -1,5 +1,5 @@
 // The mosaic's run states, the progress of the file posted last, and the decision each tick
-// takes over them (5.102). The decision is data in, actions out, so that the engine only carries
+// takes over them. The decision is data in, actions out, so that the engine only carries
 // it out and the protocol can be read and tested apart from threads and timers.
 #pragma once
 
@@ -22,7 +22,7 @@ inline constexpr LONG MOSAIC_FILE_NONE = 999;     // nothing posted yet
 
 enum SEM_OP : BYTE { SEM_REQUEST = 0, SEM_RELEASE = 1 };
 
-// The tick timer's intervals (5.102): a file just posted, the worker still holding the mutex
+// The tick timer's intervals: a file just posted, the worker still holding the mutex
 // during a running run, and the one tick after a run completes.
 inline constexpr ULONG MOSAIC_POSTED_INTERVAL_MS = 2000;
 inline constexpr ULONG MOSAIC_BUSY_INTERVAL_MS = 500;
