@@ -3,4 +3,9 @@
 
 void RegisterShellDialogTemplates();
 void RegisterProductPicture();
+<<<<<<< HEAD
 void RegisterMosaicDialogTemplate();
+=======
+void RegisterPrintResources();
+void RegisterNotebookPageTemplates();
+>>>>>>> main

@@ -50,4 +50,6 @@ void RegisterTavenoResources() {
   RegisterShellDialogTemplates();
   RegisterMosaicDialogTemplate();
   RegisterProductPicture();
+  RegisterPrintResources();
+  RegisterNotebookPageTemplates();
 }
