@@ -3,9 +3,6 @@
 
 void RegisterShellDialogTemplates();
 void RegisterProductPicture();
-<<<<<<< HEAD
 void RegisterMosaicDialogTemplate();
-=======
 void RegisterPrintResources();
 void RegisterNotebookPageTemplates();
->>>>>>> main
