@@ -48,6 +48,7 @@ void RegisterTavenoResources() {
   RegisterMenus();
   RegisterHelpTables();
   RegisterShellDialogTemplates();
+  RegisterMosaicDialogTemplate();
   RegisterProductPicture();
   RegisterPrintResources();
   RegisterNotebookPageTemplates();
