@@ -11,6 +11,7 @@
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/msgbox.h"
 #include "platform/dialogs/pmdialog.h"
+#include "platform/dialogs/pmtrack.h"
 #include "platform/dialogs/resources.h"
 #include "platform/fs/pmfile.h"
 #include "platform/gpi/pmgpi.h"
