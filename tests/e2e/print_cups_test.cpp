@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 #include "support/print_session.h"
 #include "support/private_cupsd.h"
@@ -111,9 +110,10 @@ TEST_F(PrintToCups, QueuesAndMediaInTheDialogsAndTheJobAsAsked) {
   int rc = 0;
   std::string check = test::RunCommand("qpdf --check '" + spooled[0].documentPath + "' 2>&1", &rc);
   EXPECT_EQ(rc, 0) << check;
-  std::string info = test::RunCommand("pdfinfo '" + spooled[0].documentPath + "' 2>&1");
-  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +1\n"))) << info;
-  EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +612\\.2\\d* x 790\\.8\\d* pts"))) << info;  // Letter
+  test::PdfFacts facts = test::ReadPdfFacts(spooled[0].documentPath);
+  EXPECT_EQ(facts.pages, 1);
+  EXPECT_NEAR(facts.width, 216 * 72 / 25.4, 0.01);  // Letter
+  EXPECT_NEAR(facts.height, 279 * 72 / 25.4, 0.01);
 
   // The queue of 100 characters, on its default form.
   session_->Print();

@@ -86,3 +86,29 @@ TEST(PrintFailures, NoQueueIsToldEachTimeTheQueuesAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrintFailures, ProgramEndingWhileThePrintDialogIsOpenEndsThePrintThread) {
+  test::PrintSession s;
+  auto& d = s.driver();
+  s.Print();
+  ASSERT_TRUE(d.PressButton(s.WaitForDialog("Printing Options"), DID_OK));
+  ASSERT_NE(s.WaitForDialog("Print"), 0u);
+  auto printThreads = [&] {
+    int n = 0;
+    for (const auto& t : d.Threads()) n += (!t.ended && t.priorityClass == int(PRTYC_IDLETIME)) ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(printThreads(), 1);
+  // WM_QUIT ends the dialog's loop and then the thread's own; the image window waits for the
+  // print thread as it goes, which must end for the program to end.
+  WinPostMsg(s.imageWindow(), WM_QUIT, 0, 0);
+  auto result = d.WaitForExit();
+  EXPECT_TRUE(result.ended);
+  EXPECT_FALSE(result.forced);
+  EXPECT_TRUE(result.threadsLeft.empty());
+  EXPECT_TRUE(Jobs().empty());
+}
+
+}  // namespace
