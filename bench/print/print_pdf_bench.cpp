@@ -4,6 +4,9 @@
 // timed. Inputs: the shared Voyager frame, and a synthetic frame four times its size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
+#include "platform/print/pdf_render.h"
 #include "tests/support/print_session.h"
 
 namespace {
@@ -48,5 +51,31 @@ void BM_PrintLargeFrame(benchmark::State& state) {
 
 BENCHMARK(BM_PrintVoyagerFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintLargeFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The part of the job cairo does: the recorded page of the Voyager frame rendered as PDF.
+void BM_RenderVoyagerPage(benchmark::State& state) {
+  test::GreyImage frame = test::VoyagerFrame();
+  pl::gpi::PageBlit blit;
+  blit.targetLowerLeft = {154, 3726};
+  blit.targetUpperRight = {10959, 14531};
+  blit.sourceX1 = blit.cx = frame.width;
+  blit.sourceY1 = blit.cy = frame.height;
+  blit.index.resize(frame.pels.size());
+  for (int32_t y = 0; y < frame.height; ++y)
+    std::copy_n(&frame.pels[size_t(y) * 800], 800, &blit.index[size_t(frame.height - 1 - y) * 800]);
+  for (int i = 0; i < 256; ++i) blit.table.rgb[size_t(i)] = uint32_t(i) * 0x010101;
+  blit.table.count = 256;
+  const pl::print::Form letter = pl::print::StandardForms().front();
+  std::vector<std::vector<pl::gpi::PageBlit>> pages{{blit}};
+  for (auto _ : state) {
+    std::string pdf = pl::print::RenderPdf(letter, pages);
+    benchmark::DoNotOptimize(pdf.data());
+  }
+}
+BENCHMARK(BM_RenderVoyagerPage)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -67,7 +67,8 @@ TEST(Spooler, QueuesAreListedIntoTheCallersBuffer) {
     EXPECT_EQ(q[1].pDriverData->cb, LONG(sizeof(DRIVDATA)));
     // Everything lies inside the buffer.
     for (ULONG i = 0; i < returned; ++i)
-      for (const char* p : {q[i].pszName, q[i].pszComment, q[i].pszDriverName, (const char*)q[i].pDriverData})
+      for (const char* p : {static_cast<const char*>(q[i].pszName), static_cast<const char*>(q[i].pszComment),
+                            static_cast<const char*>(q[i].pszDriverName), reinterpret_cast<const char*>(q[i].pDriverData)})
         EXPECT_TRUE(p >= buffer.data() && p < buffer.data() + buffer.size());
     ULONG one = 0;
     EXPECT_EQ(SplQueryQueue(nullptr, const_cast<PSZ>("missing"), 3, nullptr, 0, &one), NERR_QNotFound);
