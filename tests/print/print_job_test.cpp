@@ -7,6 +7,7 @@
 #include "platform/base/config.h"
 #include "platform/print/print_testing.h"
 #include "print/prtdata.h"
+#include "resources/taveno_resources.h"
 #include "support/print_support.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
@@ -55,6 +56,61 @@ TEST(PrintJob, CancelDuringThePageAbandonsTheDocument) {
     EXPECT_EQ(jobs[0].submitted, !cancel);
     std::string files = test::RunCommand("ls '" + dir.path() + "'");
     EXPECT_EQ(files, cancel ? "" : "0001-FRAME.IMQ.json\n0001-FRAME.IMQ.pdf\n");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrintForms, FormChosenByNameElseTheCurrentOneWithItsMessage) {
+  struct Row {
+    const char* previous;  // szFormName before
+    const char* chosen;
+    LONG drawWidth;
+    const char* message;  // "" for none
+  };
+  static const Row rows[] = {
+      {"", "Letter", 10805, ""},  // none chosen yet: the current form
+      {"A4", "A4", 10522, ""},
+      {"A4 (wide)", "A4", 10522, ""},  // names compare up to their first blank
+      {"Legal", "Letter", 10805,
+       "Form Legal that you previously chose is no longer available. A new form Letter has been used to replace it."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.previous);
+    std::string chosen;
+    LONG drawWidth = 0;
+    FIXED left = 0;
+    pl::testdrv::Options o;
+    o.beforeProgram = [] { pl::print::testing::SetQueueSet(pl::print::testing::QueueSet::None); };
+    auto d = test::StartSession(
+        [&] {
+          RegisterTavenoResources();
+          auto* pmp = new MAIN_PARM;  // no information DC: the built-in forms
+          pmp->pszTitle = strdup("TAVENO print function");
+          pmp->szFormName = row.previous;
+          QueryForm(pmp, FALSE);
+          chosen = pmp->szFormName;
+          drawWidth = pmp->lDrawWidth;
+          left = pmp->fxLeftMargin;
+          ReleasePrintRecord(pmp);
+          return 0;
+        },
+        o);
+    std::string message;
+    d->WaitUntil([&] {
+      if (auto box = d->OpenMessageBox()) {
+        message = box->text;
+        d->AnswerMessageBox(MBID_OK);
+      }
+      return d->Exited();
+    });
+    d->WaitForExit();
+    EXPECT_EQ(chosen, row.chosen);
+    EXPECT_EQ(drawWidth, row.drawWidth);
+    EXPECT_EQ(left, kDefaultMargin);
+    EXPECT_EQ(message, row.message);
   }
 }
 
