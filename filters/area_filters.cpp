@@ -67,6 +67,10 @@ struct AreaFilters::Pass {
   const LONG* kernel = nullptr;  // column-major, as the request holds it
   std::vector<int16_t> weights16;  // the same weights, when 16-bit sums cannot overflow
   std::vector<int32_t> weights32;  // likewise for 32-bit sums
+  std::vector<int32_t> sums32;     // one row's 32-bit sums
+  bool box = false;                // one weight but for the centre: boxWeight, boxWeight + boxExtra
+  int16_t boxWeight = 0, boxExtra = 0;
+  std::vector<uint16_t> columnSums;
   unsigned shift = 0;
   bool absolute = false;
   // Edge detection.
@@ -152,13 +156,19 @@ void AreaFilters::GenerateHistogram(BYTE*, unsigned int x, unsigned int y, unsig
       const BYTE* line = source_ + size_t{row} * width_;
       for (int c = 0; c < columns.n; ++c) {
         const BYTE* p = line + columns.first[c];
-        const ULONG n = columns.count[c];
-        ULONG i = 0;
-        for (; i + 4 <= n; i += 4) {
-          ++part[0][p[i]];
-          ++part[1][p[i + 1]];
-          ++part[2][p[i + 2]];
-          ++part[3][p[i + 3]];
+        const size_t n = columns.count[c];
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+          uint64_t eight;
+          std::memcpy(&eight, p + i, sizeof eight);
+          ++part[0][eight & 0xFF];
+          ++part[1][(eight >> 8) & 0xFF];
+          ++part[2][(eight >> 16) & 0xFF];
+          ++part[3][(eight >> 24) & 0xFF];
+          ++part[0][(eight >> 32) & 0xFF];
+          ++part[1][(eight >> 40) & 0xFF];
+          ++part[2][(eight >> 48) & 0xFF];
+          ++part[3][eight >> 56];
         }
         for (; i < n; ++i) ++part[0][p[i]];
       }
@@ -177,7 +187,7 @@ void AreaFilters::ApplyLUT(const BYTE* table, unsigned int x, unsigned int y, un
         const size_t at = size_t{row} * width_ + columns.first[c];
         const BYTE* from = source_ + at;
         BYTE* to = target_ + at;
-        for (ULONG i = 0; i < columns.count[c]; ++i) to[i] = table[from[i]];
+        for (size_t i = 0; i < columns.count[c]; ++i) to[i] = table[from[i]];
       }
 }
 
@@ -220,48 +230,119 @@ LONG AreaFilters::AdjustImageContrast() {
 
 namespace {
 
-// The interior of one output row: every tap of every pixel of [x0, x1) lies in the image.
-// rows[j] points at source row y - hy + j; tap i of pixel x reads column x - hx + i. Sums of width Acc, taps
-// in the kernel's storage order; KW and KH fix the kernel's size at compile time when non-zero.
-template <typename Acc, int KW, int KH>
-void ConvolveInterior(const BYTE* const* rows, const Acc* weights, int kernelWidth, int kernelHeight, ULONG hx,
-                      ULONG x0, ULONG x1, unsigned shift, bool absolute, BYTE* __restrict out) {
-  constexpr int kBlock = 32;
-  const int kw = KW ? KW : kernelWidth;
-  const int kh = KH ? KH : kernelHeight;
-  // A shift of the type's width or more leaves only the sign, as 31 does for a 64-bit sum
-  // that fits in Acc.
-  const unsigned s = std::min<unsigned>(shift, sizeof(Acc) * 8 - 1);
-  for (ULONG x = x0; x < x1; x += kBlock) {
-    const int n = static_cast<int>(std::min<ULONG>(kBlock, x1 - x));
-    Acc acc[kBlock] = {};
-    if (n == kBlock) {
-      for (int i = 0; i < kw; ++i)
-        for (int j = 0; j < kh; ++j) {
-          const Acc w = weights[i * kh + j];
-          const BYTE* p = rows[j] + (x - hx) + i;
-          for (int k = 0; k < kBlock; ++k) acc[k] = static_cast<Acc>(acc[k] + w * p[k]);
-        }
-    } else {
-      for (int i = 0; i < kw; ++i)
-        for (int j = 0; j < kh; ++j) {
-          const Acc w = weights[i * kh + j];
-          const BYTE* p = rows[j] + (x - hx) + i;
-          for (int k = 0; k < n; ++k) acc[k] = static_cast<Acc>(acc[k] + w * p[k]);
-        }
+// Built for the plain instruction set and for AVX2, chosen when the program starts by what the
+// processor has: the interior loops are where the filters spend their time.
+#if defined(__x86_64__) && !defined(__clang__)
+#define TAVENO_HOT_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define TAVENO_HOT_LOOP
+#endif
+
+// The fast loops keep a pointer per tap; larger kernels take the pixel-by-pixel path.
+constexpr int kMaxFastTaps = 128;
+constexpr ULONG kMaxFastRows = 64;
+
+// Sixteen lanes at a time through the compiler's vector types: AVX2 registers in the AVX2 build,
+// pairs of SSE2 registers in the plain one.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Words16 = int16_t __attribute__((vector_size(32)));
+using UnsignedWords16 = uint16_t __attribute__((vector_size(32)));
+
+// The interior of one output row, [x0, x1): every tap of every pixel lies in the image. rows[j]
+// is source row y - hy + j; tap (i, j) of pixel x reads column x - hx + i. Sums in 16 bits (the
+// kernel's weights bound every partial sum below 2^15), sixteen pixels at a time, the last few
+// one by one.
+TAVENO_HOT_LOOP
+void ConvolveInterior16(const BYTE* const* rows, const int16_t* weights, int kernelWidth, int kernelHeight, ULONG hx,
+                        ULONG x0, ULONG x1, unsigned shift, bool absolute, BYTE* out) {
+  // A shift of 15 or more leaves only the sign, as 31 does for a wider sum.
+  const int s = static_cast<int>(std::min(shift, 15u));
+  const int taps = kernelWidth * kernelHeight;
+  const BYTE* tapStart[kMaxFastTaps];
+  for (int i = 0; i < kernelWidth; ++i)
+    for (int j = 0; j < kernelHeight; ++j) tapStart[i * kernelHeight + j] = rows[j] + (x0 - hx) + i;
+  const size_t n = x1 - x0;
+  BYTE* o = out + x0;
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    Words16 sum = {};
+    for (int t = 0; t < taps; ++t) {
+      Bytes16 pixels;
+      std::memcpy(&pixels, tapStart[t] + k, sizeof pixels);
+      sum += weights[t] * __builtin_convertvector(pixels, Words16);
     }
-    BYTE* o = out + x;
-    if (absolute)
-      for (int k = 0; k < n; ++k) {
-        Acc v = acc[k] < 0 ? static_cast<Acc>(-acc[k]) : acc[k];
-        v = static_cast<Acc>(v >> s);
-        o[k] = static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
-      }
-    else
-      for (int k = 0; k < n; ++k) {
-        const Acc v = static_cast<Acc>(acc[k] >> s);
-        o[k] = static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
-      }
+    if (absolute) sum = sum < 0 ? -sum : sum;
+    sum >>= s;
+    sum = sum < 0 ? 0 : sum;
+    sum = sum > 255 ? 255 : sum;
+    const Bytes16 result = __builtin_convertvector(sum, Bytes16);
+    std::memcpy(o + k, &result, sizeof result);
+  }
+  for (; k < n; ++k) {
+    int sum = 0;
+    for (int t = 0; t < taps; ++t) sum += weights[t] * tapStart[t][k];
+    if (absolute && sum < 0) sum = -sum;
+    sum >>= s;
+    o[k] = static_cast<BYTE>(sum < 0 ? 0 : sum > 255 ? 255 : sum);
+  }
+}
+
+// The same for a kernel of one weight w but for its centre tap (hx, hy), whose weight is w +
+// extra, as the Mexican Hats are: each sum is w times the pixels' box sum plus extra times the
+// centre. The box sums come from column sums of the kernel's rows, then sums of kernelWidth
+// neighbouring columns. 16 bits hold every partial sum (the caller's bound); columns holds
+// 2 (x1 - x0) + kernelWidth - 1 counters: the columns' sums, then the boxes'.
+TAVENO_HOT_LOOP
+void ConvolveBox16(const BYTE* const* rows, int kernelWidth, int kernelHeight, ULONG hx, ULONG hy, int16_t w,
+                   int16_t extra, ULONG x0, ULONG x1, unsigned shift, bool absolute, uint16_t* __restrict columns,
+                   BYTE* __restrict out) {
+  const size_t n = x1 - x0, spread = n + kernelWidth - 1;
+  const size_t first = x0 - hx;
+  {
+    const BYTE* __restrict row = rows[0] + first;
+    for (size_t k = 0; k < spread; ++k) columns[k] = row[k];
+  }
+  for (int j = 1; j < kernelHeight; ++j) {
+    const BYTE* __restrict row = rows[j] + first;
+    for (size_t k = 0; k < spread; ++k) columns[k] = static_cast<uint16_t>(columns[k] + row[k]);
+  }
+  uint16_t* __restrict boxes = columns + spread;
+  for (size_t k = 0; k < n; ++k) boxes[k] = columns[k];
+  for (int i = 1; i < kernelWidth; ++i) {
+    const uint16_t* __restrict shifted = columns + i;
+    for (size_t k = 0; k < n; ++k) boxes[k] = static_cast<uint16_t>(boxes[k] + shifted[k]);
+  }
+  const BYTE* __restrict centre = rows[hy] + x0;
+  const int s = static_cast<int>(std::min(shift, 15u));
+  BYTE* __restrict o = out + x0;
+  for (size_t k = 0; k < n; ++k) {
+    int16_t v = static_cast<int16_t>(w * static_cast<int16_t>(boxes[k]) + extra * centre[k]);
+    if (absolute) v = static_cast<int16_t>(v < 0 ? -v : v);
+    v = static_cast<int16_t>(v >> s);
+    o[k] = static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+}
+
+// The same in 32 bits, for kernels whose sums need them.
+TAVENO_HOT_LOOP
+void ConvolveInterior32(const BYTE* const* rows, const int32_t* weights, int kernelWidth, int kernelHeight, ULONG hx,
+                        ULONG x0, ULONG x1, unsigned shift, bool absolute, int32_t* __restrict acc,
+                        BYTE* __restrict out) {
+  const size_t n = x1 - x0;
+  for (size_t k = 0; k < n; ++k) acc[k] = 0;
+  for (int i = 0; i < kernelWidth; ++i)
+    for (int j = 0; j < kernelHeight; ++j) {
+      const int32_t w = weights[i * kernelHeight + j];
+      const BYTE* __restrict p = rows[j] + (x0 - hx) + i;
+      for (size_t k = 0; k < n; ++k) acc[k] += w * p[k];
+    }
+  const int s = static_cast<int>(std::min(shift, 31u));
+  BYTE* __restrict o = out + x0;
+  for (size_t k = 0; k < n; ++k) {
+    int32_t v = acc[k];
+    if (absolute && v < 0) v = -v;  // |v| fits: the bound keeps every sum above -2^31
+    v >>= s;
+    o[k] = static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
   }
 }
 
@@ -297,8 +378,25 @@ LONG AreaFilters::Convolution() {
   const size_t taps = size_t{kw} * kh;
   int64_t bound = 0;
   for (size_t t = 0; t < taps; ++t) bound += std::abs(int64_t{r.plKernel[t]}) * 255;
-  if (bound <= INT16_MAX) pass.weights16.assign(r.plKernel, r.plKernel + taps);
-  else if (bound <= INT32_MAX) pass.weights32.assign(r.plKernel, r.plKernel + taps);
+  // A kernel of one weight but for its centre, within 16 bits: the box-sum road.
+  const size_t centre = size_t{pass.hx} * kh + pass.hy;
+  if (taps > 1 && taps <= 257) {
+    const int64_t w = r.plKernel[centre == 0 ? 1 : 0], extra = int64_t{r.plKernel[centre]} - w;
+    bool oneWeight = true;
+    for (size_t t = 0; t < taps && oneWeight; ++t) oneWeight = t == centre || r.plKernel[t] == w;
+    if (oneWeight && (std::abs(w) * int64_t(taps) + std::abs(extra)) * 255 <= INT16_MAX) {
+      pass.box = true;
+      pass.boxWeight = static_cast<int16_t>(w);
+      pass.boxExtra = static_cast<int16_t>(extra);
+      pass.columnSums.resize(2 * size_t{width_} + kw);
+    }
+  }
+  if (bound <= INT16_MAX) {
+    pass.weights16.assign(r.plKernel, r.plKernel + taps);
+  } else if (bound <= INT32_MAX) {
+    pass.weights32.assign(r.plKernel, r.plKernel + taps);
+    pass.sums32.resize(width_);
+  }
 
   pass_ = &pass;
   const LONG result = RunRows(RowPlan(y0, regionHeight_, height_), &AreaFilters::ConvolveRow);
@@ -307,7 +405,7 @@ LONG AreaFilters::Convolution() {
 }
 
 void AreaFilters::ConvolveRow(ULONG y) {
-  const Pass& p = *pass_;
+  Pass& p = *pass_;
   BYTE* out = target_ + size_t{y} * width_;
   auto borderPixel = [&](ULONG x) {
     int64_t sum = 0;
@@ -320,8 +418,8 @@ void AreaFilters::ConvolveRow(ULONG y) {
   const bool interiorRow = y >= p.hy && uint64_t{y} - p.hy + p.kernelHeight <= height_;
   const ULONG interiorFirst = p.hx, interiorEnd = width_ - p.kernelWidth + p.hx + 1;
   const bool fast = interiorRow && (!p.weights16.empty() || !p.weights32.empty());
-  const BYTE* rows[64];
-  const bool rowsFit = p.kernelHeight <= 64;
+  const BYTE* rows[kMaxFastRows];
+  const bool rowsFit = p.kernelHeight <= kMaxFastRows && uint64_t{p.kernelWidth} * p.kernelHeight <= kMaxFastTaps;
   if (fast && rowsFit)
     for (ULONG j = 0; j < p.kernelHeight; ++j) rows[j] = source_ + size_t{y - p.hy + j} * width_;
   for (int c = 0; c < p.columns.n; ++c) {
@@ -333,14 +431,14 @@ void AreaFilters::ConvolveRow(ULONG y) {
     const ULONG lo = std::clamp(interiorFirst, first, end), hi = std::clamp(interiorEnd, lo, end);
     for (ULONG x = first; x < lo; ++x) borderPixel(x);
     const int kw = static_cast<int>(p.kernelWidth), kh = static_cast<int>(p.kernelHeight);
-    if (!p.weights16.empty()) {
-      const int16_t* w = p.weights16.data();
-      if (kw == 3 && kh == 3) ConvolveInterior<int16_t, 3, 3>(rows, w, kw, kh, p.hx, lo, hi, p.shift, p.absolute, out);
-      else if (kw == 5 && kh == 5) ConvolveInterior<int16_t, 5, 5>(rows, w, kw, kh, p.hx, lo, hi, p.shift, p.absolute, out);
-      else ConvolveInterior<int16_t, 0, 0>(rows, w, kw, kh, p.hx, lo, hi, p.shift, p.absolute, out);
-    } else {
-      ConvolveInterior<int32_t, 0, 0>(rows, p.weights32.data(), kw, kh, p.hx, lo, hi, p.shift, p.absolute, out);
-    }
+    if (hi > lo && p.box)
+      ConvolveBox16(rows, kw, kh, p.hx, p.hy, p.boxWeight, p.boxExtra, lo, hi, p.shift, p.absolute, p.columnSums.data(),
+                    out);
+    else if (hi > lo && !p.weights16.empty())
+      ConvolveInterior16(rows, p.weights16.data(), kw, kh, p.hx, lo, hi, p.shift, p.absolute, out);
+    else if (hi > lo)
+      ConvolveInterior32(rows, p.weights32.data(), kw, kh, p.hx, lo, hi, p.shift, p.absolute,
+                         p.sums32.data(), out);
     for (ULONG x = hi; x < end; ++x) borderPixel(x);
   }
 }
@@ -363,14 +461,49 @@ inline T EdgeStrength(T nw, T n, T ne, T w, T e, T sw, T s, T se) {
   return std::max(std::max(magnitude(d1), magnitude(d2)), std::max(magnitude(d3), magnitude(d4)));
 }
 
-// Columns [x0, x1) of a row whose eight neighbours all lie in the image.
+// Columns [x0, x1) of a row whose eight neighbours all lie in the image. The same sums as
+// EdgeStrength, in 16-bit lanes: a sum of three levels is at most 765, and its third is taken
+// unsigned, which is the truncation of the definition.
+TAVENO_HOT_LOOP
 void EdgesInterior(const BYTE* up, const BYTE* mid, const BYTE* down, ULONG x0, ULONG x1, unsigned threshold,
-                   bool keepSource, BYTE* __restrict out) {
+                   bool keepSource, BYTE* out) {
+  // Column k of these is x0 - 1 + k: the left neighbours at k, the centres at k + 1.
+  const BYTE* u = up + x0 - 1;
+  const BYTE* m = mid + x0 - 1;
+  const BYTE* d = down + x0 - 1;
+  BYTE* o = out + x0;
+  const size_t count = x1 - x0;
+  const BYTE* kept = keepSource ? m + 1 : o;  // what a pixel below the threshold keeps
   const int16_t t = static_cast<int16_t>(threshold);
-  for (ULONG x = x0; x < x1; ++x) {
-    const int16_t strength =
-        EdgeStrength<int16_t>(up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x + 1], down[x - 1], down[x], down[x + 1]);
-    out[x] = strength >= t ? 255 : keepSource ? mid[x] : out[x];
+  size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    auto at = [&](const BYTE* row, size_t offset) {
+      Bytes16 b;
+      std::memcpy(&b, row + k + offset, sizeof b);
+      return __builtin_convertvector(b, UnsignedWords16);
+    };
+    const UnsignedWords16 nw = at(u, 0), n = at(u, 1), ne = at(u, 2), w = at(m, 0), e = at(m, 2);
+    const UnsignedWords16 sw = at(d, 0), s = at(d, 1), se = at(d, 2);
+    auto third = [](UnsignedWords16 sum) { return reinterpret_cast<Words16>(sum / 3); };
+    auto magnitude = [](Words16 a, Words16 b) {
+      const Words16 high = a > b ? a : b, low = a > b ? b : a;
+      return high - low;
+    };
+    const Words16 d1 = magnitude(third(nw + n + w), third(se + e + s));
+    const Words16 d2 = magnitude(third(w + nw + sw), third(e + ne + se));
+    const Words16 d3 = magnitude(third(n + ne + e), third(s + w + sw));
+    const Words16 d4 = magnitude(third(n + ne + nw), third(s + se + sw));
+    const Words16 d12 = d1 > d2 ? d1 : d2, d34 = d3 > d4 ? d3 : d4;
+    const Words16 strength = d12 > d34 ? d12 : d34;
+    Bytes16 keep;
+    std::memcpy(&keep, kept + k, sizeof keep);
+    const Words16 result = strength >= t ? Words16{} + 255 : __builtin_convertvector(keep, Words16);
+    const Bytes16 bytes = __builtin_convertvector(result, Bytes16);
+    std::memcpy(o + k, &bytes, sizeof bytes);
+  }
+  for (; k < count; ++k) {
+    const int strength = EdgeStrength<int>(u[k], u[k + 1], u[k + 2], m[k], m[k + 2], d[k], d[k + 1], d[k + 2]);
+    o[k] = strength >= t ? 255 : kept[k];
   }
 }
 

@@ -77,5 +77,5 @@ class AreaFilters {
 
   // The current convolution or edge detection, set before its rows run.
   struct Pass;
-  const Pass* pass_ = nullptr;
+  Pass* pass_ = nullptr;
 };

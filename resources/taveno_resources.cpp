@@ -48,6 +48,8 @@ void RegisterTavenoResources() {
   RegisterMenus();
   RegisterHelpTables();
   RegisterShellDialogTemplates();
+  RegisterMosaicDialogTemplate();
   RegisterProductPicture();
   RegisterPrintResources();
+  RegisterNotebookPageTemplates();
 }

@@ -67,6 +67,15 @@ void ResetLayer(kernel::ClockMode mode) {
   WinRegisterClass(0, "#pl_object", ObjectProc, 0, 16);
 }
 
+void ChooseDesktopSize() {
+  config::Settings& cfg = config::Get();
+  int32_t width = 0, height = 0;
+  if (cfg.headless || cfg.desktopGiven || !backend::X11WorkArea(width, height)) return;
+  const config::DesktopSize size = config::FitDesktop(width, height);
+  cfg.desktopWidth = size.width;
+  cfg.desktopHeight = size.height;
+}
+
 bool StartBackend() {
   if (config::Get().headless) return backend::StartHeadless();
   if (!backend::StartX11()) return false;

@@ -38,12 +38,14 @@ TEST(MainWindow, LayoutFollowsTheScreen) {
     LONG notebookWidth, notebookHeight;
   };
   // Frames start 40 pels up on screens of 480 lines or less, else 100; they are the full-screen
-  // width wide and reach the top. The notebook frame is (bw, bh) to (2bw + W + 4, 2bh + H + 26).
+  // width wide and reach the top. The notebook frame starts at (bw, bh); the notebook then sizes
+  // it to its pages: the band's page (500, 650, 800 or 900 x 242) + the backing page's allowance
+  // (8, 33) + the tabs and binding (88, 54) + the frame's (8, 31).
   static const Row rows[] = {
-      {640, 480, {0, 40, 640, 440}, {4, 4, 588, 376}, 580, 350},
-      {800, 600, {0, 100, 800, 500}, {4, 4, 698, 391}, 690, 365},
-      {1024, 768, {0, 100, 1024, 668}, {4, 4, 808, 395}, 800, 365},
-      {1280, 1200, {0, 100, 1280, 1100}, {4, 4, 808, 395}, 800, 365},  // taller than 1024: the last band
+      {640, 480, {0, 40, 640, 440}, {4, 4, 604, 360}, 580, 350},
+      {800, 600, {0, 100, 800, 500}, {4, 4, 754, 360}, 690, 365},
+      {1024, 768, {0, 100, 1024, 668}, {4, 4, 904, 360}, 800, 365},
+      {1280, 1200, {0, 100, 1280, 1100}, {4, 4, 1004, 360}, 800, 365},  // taller than 1024: the last band
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));

@@ -427,6 +427,12 @@ Job RandomJob(std::mt19937& rng, BYTE operation) {
     const LONG small = static_cast<LONG>(rng() % 21) - 10;
     w = scale == 0 ? small * 1000 : scale == 1 ? small * 100000000 : small;
   }
+  if (rng() % 3 == 0) {
+    // One weight but for the centre, as the Mexican Hats have.
+    const LONG w = static_cast<LONG>(rng() % 7) - 3;
+    for (LONG& k : j.kernel) k = w;
+    j.kernel[size_t{j.kernelWidth / 2} * j.kernelHeight + j.kernelHeight / 2] = static_cast<LONG>(rng() % 61) - 20;
+  }
   j.shift = rng() % 3 == 0 ? rng() % 40 : rng() % 4;
   j.absolute = rng() % 2;
   j.threshold = rng() % 5 == 0 ? rng() % 300 : rng() % 19;

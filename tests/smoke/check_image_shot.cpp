@@ -2,7 +2,8 @@
 // window shows the frame's own pixels from the lower-left corner of its bitmap, grey for grey, as
 // far as the window reaches (the bitmap's bottom row is the file's first row, or its last when
 // the settings invert images), and the dialogs are gone.
-// Usage: check_image_shot SHOT.png FRAME.raw   (the frame's 800 x 800 pixels, first row first)
+// Usage: check_image_shot SHOT.png FRAME.raw [800x800]   (the frame's 800 x 800 pixels, first row
+// first; with the size, the whole frame must show)
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -57,7 +58,8 @@ bool Shows(const smoke::Image& img, const Frame& frame, int x0, int y0, int c, i
 
 int main(int argc, char** argv) {
   smoke::ShotCheck check("check_image_shot");
-  if (argc != 3 || !check.load(2, argv)) return 1;
+  if ((argc != 3 && argc != 4) || !check.load(2, argv)) return 1;
+  const bool whole = argc == 4;
   std::ifstream in(argv[2], std::ios::binary);
   const std::vector<unsigned char> raw((std::istreambuf_iterator<char>(in)), {});
   if (raw.size() != size_t(kSide) * kSide) {
@@ -95,10 +97,11 @@ int main(int argc, char** argv) {
                 frame.inverted ? " (rows inverted)" : "", x0, y0, wrong);
   }
   check.expect(columns >= 700 && rows >= 500, "the window shows too little of the frame from its lower-left corner");
+  if (whole) check.expect(columns == kSide && rows == kSide, "the frame does not show whole");
   check.expect(wrong == 0, "the window's picture is not the frame's pixels");
   int teal = 0;
-  for (int y = 0; y < 768; ++y)
-    for (int x = 0; x < 1024; ++x) teal += img.Pixel(x, y) == 0x00C8C8;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) teal += img.Pixel(x, y) == 0x00C8C8;
   check.expect(teal < 1000, "the configuration dialog is still showing");
   return check.finish("the Voyager frame shows in its window, pixel for pixel");
 }
