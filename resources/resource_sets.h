@@ -4,4 +4,6 @@
 void RegisterShellDialogTemplates();
 void RegisterProductPicture();
 void RegisterFilterDialogTemplate();
+void RegisterMosaicDialogTemplate();
 void RegisterPrintResources();
+void RegisterNotebookPageTemplates();

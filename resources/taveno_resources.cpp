@@ -48,7 +48,9 @@ void RegisterTavenoResources() {
   RegisterMenus();
   RegisterHelpTables();
   RegisterShellDialogTemplates();
+  RegisterMosaicDialogTemplate();
   RegisterProductPicture();
   RegisterFilterDialogTemplate();
   RegisterPrintResources();
+  RegisterNotebookPageTemplates();
 }
