@@ -12,6 +12,8 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.manualClock = options.manualClock;
   o.programPath = dir_.file("taveno");
   if (!options.firstRun) WriteValidSettings(dir_.path(), o.programPath);
+  // The help library ships beside the program.
+  WriteFile(dir_.file("TAVENO.HLP"), ReadFile(std::string(TAVENO_SOURCE_DIR) + "/resources/TAVENO.HLP"));
   driver_ = std::make_unique<pl::testdrv::Driver>(o);
   driver_->Start(TavenoMain);
   driver_->WaitIdle();
