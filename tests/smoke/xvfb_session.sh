@@ -3,18 +3,24 @@
 # program under test still runs. Sourced; the script sets `app` to the program's process id.
 app=""
 
-# start_xvfb TOOLS_DIR FIRST_DISPLAY [SCREEN]: skips the test (exit 77) where Xvfb is missing;
-# sets `work`, `display` and `xvfb`. Displays are drawn from FIRST_DISPLAY .. +399, so that smoke
-# tests run at once do not meet. SCREEN is Xvfb's screen size (1024x768x24 when not given).
+# start_xvfb TOOLS_DIR [SCREEN]: skips the test (exit 77) where Xvfb is missing; sets `work`,
+# `display` and `xvfb`. The server picks a free display itself (-displayfd), so smoke tests run
+# at once, by this checkout or another, never meet. SCREEN is Xvfb's screen size (1024x768x24
+# when not given).
 start_xvfb() {
-  local tools="$1" first="$2" screen="${3:-1024x768x24}"
+  local tools="$1" screen="${2:-1024x768x24}"
   command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
   work="$(mktemp -d)"
   trap 'kill $app $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-  display=":$(( (RANDOM % 400) + first ))"
-  Xvfb "$display" -screen 0 "$screen" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
-  # The server is up once a screenshot of it can be taken.
+  # The server writes its display number once it is ready for clients.
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  display=":$(head -n1 "$work/display")"
+  [ "$display" != ":" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
   for _ in $(seq 50); do
     DISPLAY="$display" "$tools/xshot" "$work/probe.png" 2>/dev/null && break
     sleep 0.1
