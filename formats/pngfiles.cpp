@@ -9,7 +9,6 @@
 #include "formats/png_decoder.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
-#include "shell/services/taveno_configuration.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ PNGFileProcessor::Decoder::~Decoder() {
 // ---------------------------------------------------------------------------------------------
 // Decode.
 
-LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
+LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirectory) {
   PNG_CHECK(pImgInfo != nullptr && file != nullptr, "pngproc");
   if (!pImgInfo || !file) return PNG_BAD_FORMAT;
   std::memset(pImgInfo, 0, sizeof(IMG_INFO));
@@ -90,11 +89,7 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
   Decoder& d = *pDecoder;
   d.file = file;
 
-  if (!pTavenoConfiguration) {
-    ReportAssertionFailure("pngproc", __LINE__);
-    return PNG_OUTPUT_FAILED;
-  }
-  d.workDirectory = pTavenoConfiguration->TempWorkFileLocationOf().str();
+  d.workDirectory = workDirectory;
   d.workFileName = pl::path::Join(d.workDirectory, "tempimag");
   d.textFileName = pl::path::Join(d.workDirectory, "temptext");
   for (int n = 0; n < PNG_PASSES; n++) {
@@ -106,8 +101,13 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
   // A text file left by an earlier load (a crash, a kill) must not lend this image its notes,
   // label, boxes or signature: every decode starts without one.
   pl::fs::Remove(d.textFileName);
+  if (d.workDirectory.empty()) {
+    d.workFileFailed = true;
+    return PNG_OUTPUT_FAILED;
+  }
 
   const LONG rc = ReadChunks();
+  if (rc == PNG_OUTPUT_FAILED) d.workFileFailed = true;
   // What the record points to stays; the buffers of the decode go.
   d.chunkBuffer = {};
   d.window.reset();
@@ -201,14 +201,14 @@ LONG PNGFileProcessor::ReadHeaderChunk() {
   // specification, and at most PNG_MAX_IMAGE_SAMPLES samples.
   if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return PNG_BAD_FORMAT;
 
+  // PNG's five colour types; any other value is a damaged header, whose rows would otherwise be
+  // read in a layout the file does not have.
+  if (colorType != 0 && colorType != 2 && colorType != 3 && colorType != 4 && colorType != 6) return PNG_BAD_FORMAT;
   const bool palette = colorType & 1, color = colorType & 2, alpha = colorType & 4;
   const int channels = (color && !palette ? 3 : 1) + (alpha ? 1 : 0);
   if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return PNG_BAD_FORMAT;
   if (depth < 8 && (colorType == 2 || colorType == 4 || colorType == 6)) return PNG_BAD_FORMAT;
-  // Palette and alpha (types 5 and 7) carry two channels; below depth 8 the rows could not hold
-  // them.
-  if (depth < 8 && palette && alpha) return PNG_BAD_FORMAT;
-  if ((palette && alpha) || (palette && depth > 8)) ReportWarning(WARNING_RECOVERABLE);
+  if (palette && depth > 8) ReportWarning(WARNING_RECOVERABLE);
   // Both below 2^31, so the pixel count fits; the channels divide the bound rather than
   // multiply a count that could leave int64_t.
   const int64_t pixels = int64_t{width} * int64_t{height};
@@ -229,7 +229,6 @@ LONG PNGFileProcessor::ReadHeaderChunk() {
 LONG PNGFileProcessor::ReadPaletteChunk() {
   Decoder& d = *pDecoder;
   IMG_INFO& info = *pImgInfo;
-  if (!info.lColor) ReportWarning(WARNING_GREY_PALETTE);
   if (info.lPaletteEntries > 0) {
     ReportWarning(WARNING_SECOND_PALETTE);
     return SkipChunkData();
@@ -392,6 +391,9 @@ size_t PNGFileProcessor::Decoder::PassRowBytes(int64_t firstColumn, int64_t step
 LONG PNGFileProcessor::Decoder::ReadImageData() {
   PNG_CHECK(chunkType == ChunkType("IDAT"), kUnit);
   if (!headerSeen) return PNG_BAD_FORMAT;
+  // An empty IDAT is valid and holds no part of a stream: the chunk loop checks its CRC and
+  // reads on. Empty chunks inside a stream are read through by NextCompressedByte.
+  if (chunkLength == 0) return PNG_OK;
   if (info.lPaletteFlag && info.lPaletteEntries == 0) {  // no palette yet: a grey image of indices
     info.lPaletteFlag = 0;
     info.lColor = 0;
@@ -628,7 +630,8 @@ LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
     pl::fs::Remove(workFileName);
     if (RenameFile(passFileNames[0], workFileName)) return PNG_OK;
   }
-  FILE* out = pl::fopen(workFileName.c_str(), "wb");
+  pl::fs::Remove(workFileName);
+  FILE* out = pl::fopen(workFileName.c_str(), "wbx");
   if (!out) return PNG_OUTPUT_FAILED;
   std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
   LONG rc = PNG_OK;
@@ -650,7 +653,9 @@ LONG PNGFileProcessor::Decoder::CopyPassFile(FILE* from, FILE* to) {
   size_t n;
   while ((n = std::fread(block, 1, sizeof block, from)) > 0)
     if (!WriteAll(to, block, n)) return PNG_OUTPUT_FAILED;
-  return std::ferror(from) ? PNG_READ_FAILED : PNG_OK;
+  if (!std::ferror(from)) return PNG_OK;
+  workFileFailed = true;
+  return PNG_READ_FAILED;
 }
 
 // Each pixel's bytes are the next bytes of the pass that holds it (the Adam7 pass of its row and
@@ -693,7 +698,9 @@ LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
 LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
   if (passFiles[n]) std::fclose(passFiles[n]);
-  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "wb");
+  // Made new: whatever stands at the name (a pass file of an earlier decode, a link) goes first.
+  pl::fs::Remove(passFileNames[n]);
+  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "wbx");
   if (!passFiles[n]) return PNG_OUTPUT_FAILED;
   std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
   return PNG_OK;
@@ -703,7 +710,10 @@ LONG PNGFileProcessor::Decoder::ReopenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
   if (passFiles[n]) std::fclose(passFiles[n]);
   passFiles[n] = pl::fopen(passFileNames[n].c_str(), "rb");
-  if (!passFiles[n]) return PNG_READ_FAILED;
+  if (!passFiles[n]) {
+    workFileFailed = true;
+    return PNG_READ_FAILED;
+  }
   std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
   return PNG_OK;
 }
@@ -719,4 +729,15 @@ void PNGFileProcessor::Decoder::ClosePassFiles() {
 void PNGFileProcessor::Decoder::RemovePassFiles() {
   for (const std::string& name : passFileNames)
     if (!name.empty()) pl::fs::Remove(name);
+}
+
+bool PNGFileProcessor::WorkFileFailedOf() const { return pDecoder && pDecoder->workFileFailed; }
+
+void PNGFileProcessor::RemoveWorkFiles() {
+  if (!pDecoder) return;
+  Decoder& d = *pDecoder;
+  d.ClosePassFiles();
+  d.RemovePassFiles();
+  if (!d.workFileName.empty()) pl::fs::Remove(d.workFileName);
+  if (!d.textFileName.empty()) pl::fs::Remove(d.textFileName);
 }

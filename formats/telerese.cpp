@@ -11,6 +11,7 @@
 #include "platform/fs/file.h"
 #include "shell/services/memmgr.h"
 #include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
 
 namespace {
 
@@ -192,8 +193,9 @@ void TelescopeResolutionEnhancerTypeE::TakeItem(const char* keyText, const char*
 // ---------------------------------------------------------------------------------------------
 // PNG.
 
-TelescopeResolutionEnhancerTypeF::TelescopeResolutionEnhancerTypeF(IWindow* owner, const char* imagePath)
-    : TelescopeResolutionEnhancer(owner), pImagePath(imagePath) {}
+TelescopeResolutionEnhancerTypeF::TelescopeResolutionEnhancerTypeF(IWindow* owner, const char* imagePath,
+                                                                   std::string workDirectory)
+    : TelescopeResolutionEnhancer(owner), pImagePath(imagePath), strWorkDirectory(std::move(workDirectory)) {}
 
 TelescopeResolutionEnhancerTypeF::~TelescopeResolutionEnhancerTypeF() {
   IFUNCTRACE_DEVELOP();
@@ -222,7 +224,11 @@ IBase::Boolean TelescopeResolutionEnhancerTypeF::ObjectIdentified(FILE* imageFil
   pPngProcessor = new PNGFileProcessor(nullptr, pImageInfo);  // the reader is no window
 
   // 3. The decode into the raw work file and the text file.
-  if (pPngProcessor->ProcessInputPNG(imageFile) != 0) return false;
+  fWorkFileFailed = false;
+  if (LONG rc = pPngProcessor->ProcessInputPNG(imageFile, strWorkDirectory)) {
+    fWorkFileFailed = rc == RC_OUTPUT_FILE_OPEN_ERROR;
+    return false;
+  }
 
   // 4. One record of width bytes per row.
   lRecordLength = pImageInfo->lWidth;
@@ -235,6 +241,8 @@ IBase::Boolean TelescopeResolutionEnhancerTypeF::ObjectIdentified(FILE* imageFil
   pRawFile = pImageInfo->pszWorkFileName ? pl::fopen(pImageInfo->pszWorkFileName, "rb") : nullptr;
   if (!pRawFile) {
     WriteDiagnostic("Error opening Raw Image file");
+    fWorkFileFailed = true;
+    pPngProcessor->RemoveWorkFiles();
     return false;
   }
   pInputFile = pRawFile;

@@ -10,6 +10,7 @@
 #include "platform/dialogs/ifiledlg.h"
 #include "platform/dialogs/imsgbox.h"
 #include "platform/help/ihelp.h"
+#include "platform/menus/imenu.h"
 #include "platform/thread/ithread.h"
 #include "platform/win/ievent.h"
 #include "platform/win/iframe.h"

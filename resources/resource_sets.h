@@ -3,3 +3,4 @@
 
 void RegisterShellDialogTemplates();
 void RegisterProductPicture();
+void RegisterPrintResources();

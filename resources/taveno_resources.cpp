@@ -49,4 +49,5 @@ void RegisterTavenoResources() {
   RegisterHelpTables();
   RegisterShellDialogTemplates();
   RegisterProductPicture();
+  RegisterPrintResources();
 }

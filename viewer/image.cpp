@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "formats/telescop.h"
 #include "shell/services/display.h"
 #include "shell/services/help_event_handler.h"
 #include "shell/services/memmgr.h"

@@ -192,6 +192,10 @@ void Stop() {
   if (x.presenter.joinable()) x.presenter.join();
   if (x.events.joinable()) x.events.join();
   StopSelection();
+  {
+    pl::desktop::Locked lock;
+    pl::desktop::S().pointerWarp = nullptr;
+  }
   if (x.display) XCloseDisplay(x.display);
   x.display = nullptr;
 }
@@ -279,6 +283,11 @@ bool StartX11() {
       std::lock_guard<std::mutex> l(X().mutex);
       X().damaged = true;
       X().cv.notify_one();
+    };
+    // The tracking rectangle puts the pointer on its centre or corner: the real one follows.
+    pl::desktop::S().pointerWarp = [](int32_t px, int32_t py) {
+      XWarpPointer(X().display, None, X().window, 0, 0, 0, 0, px, X().height - 1 - py);
+      XFlush(X().display);
     };
     pl::desktop::AddDamage({0, 0, x.width, x.height});
   }

@@ -4,7 +4,7 @@
 //
 // Every control keeps its state in a ControlData subclass in Window::extension, guarded by the
 // desktop lock. Requests from any thread change that state directly under the lock and are
-// complete when they return (platform.md 3.8); only notices travel as messages.
+// complete when they return; only notices travel as messages.
 #pragma once
 
 #include <algorithm>
@@ -119,7 +119,7 @@ MRESULT PassNoticeToOwner(HWND control, MPARAM mp1, MPARAM mp2);
 MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Repaints at once when the caller owns the window, so a changed text shows before a pause
-// that follows (platform.md 3.8). Call without the lock.
+// that follows. Call without the lock.
 void RepaintIfOwner(HWND hwnd);
 
 // The next (or previous) tab stop among the control's siblings: visible, enabled controls

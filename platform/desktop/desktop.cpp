@@ -393,6 +393,29 @@ MRESULT DispatchPaint(HWND hwnd) {
   return r;
 }
 
+namespace {
+
+bool OnOverlayFrame(const State::Overlay& o, int32_t x, int32_t y) {
+  const pl::Rect& r = o.rect;
+  if (!r.contains(x, y)) return false;
+  return x < r.x + o.border || x >= r.right() - o.border || y < r.y + o.border || y >= r.top() - o.border;
+}
+
+// The overlay's frame over one row segment of the picture: each pel inverted, so the frame
+// shows on any image.
+void ComposeOverlayRow(const State& s, int32_t y, int32_t x0, int32_t x1, uint32_t* row) {
+  if (!s.overlay || y < s.overlay->rect.y || y >= s.overlay->rect.top()) return;
+  const int32_t from = std::max(x0, s.overlay->rect.x), to = std::min(x1, s.overlay->rect.right());
+  for (int32_t x = from; x < to; ++x)
+    if (OnOverlayFrame(*s.overlay, x, y)) row[x - x0] ^= 0x00FFFFFF;
+}
+
+void DamageOverlay(const std::optional<State::Overlay>& o) {
+  if (o) AddDamage(o->rect);
+}
+
+}  // namespace
+
 std::vector<pl::Rect> TakeDamageTopDown(uint32_t* image) {
   Locked lock;
   State& s = S();
@@ -404,9 +427,41 @@ std::vector<pl::Rect> TakeDamageTopDown(uint32_t* image) {
       const uint32_t* src = s.framebuffer.data() + int64_t(y) * s.width + r.x;
       uint32_t* dst = image + int64_t(s.height - 1 - y) * s.width + r.x;
       std::memcpy(dst, src, size_t(r.cx) * 4);
+      ComposeOverlayRow(s, y, r.x, r.right(), dst);
     }
   }
   return rects;
+}
+
+void SetOverlay(const std::optional<State::Overlay>& overlay) {
+  Locked lock;
+  State& s = S();
+  DamageOverlay(s.overlay);
+  s.overlay = overlay;
+  DamageOverlay(s.overlay);
+}
+
+std::vector<uint32_t> ComposedFramebuffer() {
+  Locked lock;
+  const State& s = S();
+  std::vector<uint32_t> out = s.framebuffer;
+  if (s.overlay)
+    for (int32_t y = std::max(0, s.overlay->rect.y); y < std::min(s.height, s.overlay->rect.top()); ++y)
+      ComposeOverlayRow(s, y, 0, s.width, out.data() + int64_t(y) * s.width);
+  return out;
+}
+
+void WarpPointer(int32_t x, int32_t y) {
+  std::function<void(int32_t, int32_t)> warp;
+  {
+    Locked lock;
+    State& s = S();
+    s.pointerPos = {std::clamp(x, 0, s.width - 1), std::clamp(y, 0, s.height - 1)};
+    warp = s.pointerWarp;
+    x = s.pointerPos.x;
+    y = s.pointerPos.y;
+  }
+  if (warp) warp(x, y);
 }
 
 void ResetForSession() {
@@ -420,6 +475,7 @@ void ResetForSession() {
   s.damage = pl::Region(pl::Rect{0, 0, s.width, s.height});
   s.focus = s.active = s.capture = 0;
   s.pointer = 0;
+  s.overlay.reset();
   s.pointerPos = {s.width / 2, s.height / 2};
   GeometryChanged();
   gpi::SetWindowSurfaceProvider(&TheProvider());

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/region.h"
@@ -26,6 +27,14 @@ struct State {
   POINTL pointerPos{0, 0};
   uint32_t background = 0x004A6984;    // desktop colour
   std::function<void()> damageListener;  // the backend, told (outside the lock) that damage exists
+  std::function<void(int32_t, int32_t)> pointerWarp;  // the backend moves its real pointer (X11)
+  // The tracking frame: drawn over the framebuffer when it is presented, never into it, so
+  // repaints under it leave nothing behind.
+  struct Overlay {
+    pl::Rect rect;  // desktop coordinates
+    int32_t border = 1;
+  };
+  std::optional<Overlay> overlay;
 };
 
 State& S();
@@ -66,6 +75,13 @@ void RunDeferred();  // called by the operations after they release the lock
 void Notify(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 void ResetForSession();
+
+// Shows, moves or (with nothing) takes away the tracking frame; both places are damaged.
+void SetOverlay(const std::optional<State::Overlay>& overlay);
+// The framebuffer with the overlay drawn over it, rows bottom-up.
+std::vector<uint32_t> ComposedFramebuffer();
+// Sets the pointer's position (desktop coordinates), the backend's real pointer too.
+void WarpPointer(int32_t x, int32_t y);
 
 // Takes the damage for presenting: copies each damaged rectangle of the framebuffer into
 // `image` (width x height pels, rows top-down, as X11 and PNG have them) and clears the damage.

@@ -140,6 +140,12 @@ void ResetClickTracking() {
   Clicks().lastWasDouble = false;
 }
 
+bool IsButtonDown(int button) {
+  if (button < 1 || button > 3) return false;
+  Locked lock;
+  return Clicks().downSeen[button];
+}
+
 void InjectHostClose() {
   // The host window's close button: Close for the first frame made on the main thread.
   HWND target = 0;

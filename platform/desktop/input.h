@@ -21,5 +21,7 @@ void InjectHostClose();
 // Forgets the last press, so that the next one is never taken as the second of a double click
 // (the driver's single clicks stand for presses far apart in time).
 void ResetClickTracking();
+// Whether a button (PM's numbering) is held down now.
+bool IsButtonDown(int button);
 
 }  // namespace pl::desktop

@@ -18,6 +18,7 @@
 #include "platform/help/ihelp.h"
 #include "platform/help/viewer.h"
 #include "platform/menus/pmmenu.h"
+#include "platform/print/print_testing.h"
 #include "platform/thread/memory_internal.h"
 #include "platform/thread/process_internal.h"
 #include "platform/thread/semaphores_internal.h"
@@ -56,6 +57,7 @@ void ResetLayer(kernel::ClockMode mode) {
   memory::ResetFaults();
   fault::ClearWriteFault();
   fs::ResetForSession();
+  print::testing::ResetForSession();
 
   desktop::RegisterFrameClass();
   desktop::RegisterFrameControlClasses();

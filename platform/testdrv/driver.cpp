@@ -136,9 +136,13 @@ void Driver::Start(ProgramEntry entry) {
   cfg.programPath = options_.programPath;
   cfg.exitWaitMs = options_.exitWaitMs;
   cfg.lockDirectory = options_.lockDirectory;
-  if (cfg.lockDirectory.empty() && !options_.programPath.empty()) cfg.lockDirectory = pl::path::DirName(options_.programPath);
-  if (cfg.lockDirectory.empty()) cfg.lockDirectory = "/tmp/taveno-driver-" + std::to_string(::getpid());
-  ::mkdir(cfg.lockDirectory.c_str(), 0700);
+  if (options_.systemLockDirectory) {
+    cfg.lockDirectory.clear();
+  } else {
+    if (cfg.lockDirectory.empty() && !options_.programPath.empty()) cfg.lockDirectory = pl::path::DirName(options_.programPath);
+    if (cfg.lockDirectory.empty()) cfg.lockDirectory = "/tmp/taveno-driver-" + std::to_string(::getpid());
+    ::mkdir(cfg.lockDirectory.c_str(), 0700);
+  }
   pl::path::ResetDrives();
   for (auto& [letter, dir] : options_.drives) pl::path::SetDrive(letter, dir);
   pl::log::ClearCaptured();
@@ -364,6 +368,66 @@ bool Driver::ChooseMenuItem(HWND frame, USHORT item) {
   return true;
 }
 
+void Driver::Button(int button, bool down) {
+  POINTL p = PointerPos();
+  pl::desktop::InjectButton(button, down, p.x, p.y);
+}
+
+void Driver::MoveBy(int32_t dx, int32_t dy) {
+  POINTL p = PointerPos();
+  pl::desktop::InjectPointerMove(p.x + dx, p.y + dy);
+}
+
+POINTL Driver::PointerPos() const {
+  POINTL p{0, 0};
+  WinQueryPointerPos(HWND_DESKTOP, &p);
+  return p;
+}
+
+HWND Driver::OpenPopup(HWND owner) const { return pl::menus::OpenPopupOf(owner); }
+
+std::optional<bool> Driver::IsPopupItemEnabled(HWND owner, USHORT item) const {
+  HWND menu = OpenPopup(owner);
+  pl::Rect r;
+  if (!menu || !pl::menus::ItemRect(menu, item, r)) return std::nullopt;
+  return pl::menus::IsItemEnabled(menu, item);
+}
+
+std::optional<pl::Rect> Driver::PopupItemRect(HWND owner, USHORT item) const {
+  HWND menu = OpenPopup(owner);
+  pl::Rect r;
+  if (!menu || !pl::menus::ItemRect(menu, item, r)) return std::nullopt;
+  auto i = Info(menu);
+  if (!i) return std::nullopt;
+  return r.translated(i->rect.x, i->rect.y);
+}
+
+bool Driver::ChoosePopupItem(HWND owner, USHORT item) {
+  auto r = PopupItemRect(owner, item);
+  if (!r) return false;
+  Click(r->x + r->cx / 2, r->y + r->cy / 2);
+  return true;
+}
+
+std::optional<pl::dialogs::TrackingState> Driver::Tracking() const { return pl::dialogs::CurrentTracking(); }
+
+bool Driver::WaitForTracking(bool running) {
+  return WaitUntil([&] { return Tracking().has_value() == running; });
+}
+
+void Driver::DragBy(int32_t dx, int32_t dy) {
+  Button(1, true);
+  constexpr int kSteps = 4;
+  int32_t doneX = 0, doneY = 0;
+  for (int i = 1; i <= kSteps; ++i) {
+    const int32_t x = dx * i / kSteps, y = dy * i / kSteps;
+    MoveBy(x - doneX, y - doneY);
+    doneX = x;
+    doneY = y;
+  }
+  Button(1, false);
+}
+
 bool Driver::PressButton(HWND dialog, ULONG id) {
   HWND control = WinWindowFromID(dialog, id);
   if (!control) return false;
@@ -417,6 +481,8 @@ uint32_t Driver::PixelAt(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
   return s.framebuffer[size_t(y) * s.width + x];
 }
+
+std::vector<uint32_t> Driver::ComposedPixels() const { return pl::desktop::ComposedFramebuffer(); }
 
 bool Driver::SavePng(const std::string& path, HWND hwnd) const {
   std::vector<uint32_t> fb;

@@ -16,6 +16,7 @@
 #include "platform/base/config.h"
 #include "platform/base/geometry.h"
 #include "platform/dialogs/msgbox.h"
+#include "platform/dialogs/pmtrack.h"
 #include "platform/entry/program_entry.h"
 #include "platform/gpi/gpi_testing.h"
 #include "platform/help/ihelp.h"
@@ -31,6 +32,7 @@ struct Options {
   bool manualClock = false;          // true: only Advance() moves the clock
   std::string programPath;           // reported as the program's own path (its directory holds TAVENO.INI)
   std::string lockDirectory;         // system-wide semaphore names; empty: the program's directory
+  bool systemLockDirectory = false;  // true: where the program itself puts them (lockDirectory unused)
   std::map<char, std::string> drives;  // drive letters beyond C: (C: is the home directory unless given)
   pl::config::FontMetricsOverride fontMetrics;
   int64_t exitWaitMs = 10000;        // the bound of the layer's thread waits
@@ -101,6 +103,23 @@ class Driver {
   void Char(char c, unsigned mods = 0);
   void Type(const std::string& text);
   bool ChooseMenuItem(HWND frame, USHORT item);   // clicks the item on the frame's menu bar
+  // A button pressed or released where the pointer is; the pointer moved by (dx, dy).
+  void Button(int button, bool down);
+  void MoveBy(int32_t dx, int32_t dy);
+  POINTL PointerPos() const;
+
+  // The pop-up menu open for an owner window: its handle, its items' states, a click on an item.
+  HWND OpenPopup(HWND owner) const;
+  std::optional<bool> IsPopupItemEnabled(HWND owner, USHORT item) const;
+  bool ChoosePopupItem(HWND owner, USHORT item);
+  std::optional<pl::Rect> PopupItemRect(HWND owner, USHORT item) const;  // desktop coordinates
+
+  // The running tracking rectangle (window coordinates), if any, and waits for it to start or
+  // end. A script drives it with MoveBy, Button, Key and Drag.
+  std::optional<pl::dialogs::TrackingState> Tracking() const;
+  bool WaitForTracking(bool running = true);
+  // Drags with button 1 from where the pointer is by (dx, dy) in a few moves, and releases.
+  void DragBy(int32_t dx, int32_t dy);
   bool PressButton(HWND dialog, ULONG id);        // clicks the control of that id
   void CloseFromHost();                           // the X11 window's close button
 
@@ -119,6 +138,8 @@ class Driver {
   // Pixels.
   std::vector<uint32_t> DesktopPixels() const;  // rows bottom-up, 0x00RRGGBB
   uint32_t PixelAt(int32_t x, int32_t y) const;
+  // The desktop as presented: the framebuffer with the tracking frame drawn over it.
+  std::vector<uint32_t> ComposedPixels() const;
   bool SavePng(const std::string& path, HWND hwnd = 0) const;  // the desktop or one window
 
   // The clipboard's bitmap (size, pels, colour table); nothing when the clipboard is empty.

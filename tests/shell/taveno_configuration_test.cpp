@@ -2,6 +2,8 @@
 // files that are damaged or cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/fs/file.h"
@@ -170,6 +172,37 @@ TEST(TavenoConfiguration, DamagedFilesAreReadWithoutACrash) {
     SetDirectories(*c, "/ok");
     c->Write();  // rewrites the file whole
     EXPECT_EQ(s.Open()->ConfigurationIsValid(), 1u);
+  }
+}
+
+// A settings file is read only when it is a regular file of at most 1 MiB: a FIFO would block
+// the start for ever, a huge file would be read whole. Either is read as no settings at all.
+TEST(TavenoConfiguration, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+  std::string valid;
+  {
+    Settings s;
+    auto c = s.Open();
+    SetDirectories(*c, "/data");
+    c->Write();
+    valid = test::ReadFile(s.ini);
+  }
+  struct Row {
+    const char* what;
+    bool fifo;
+    size_t padding;  // bytes after the valid records
+    ULONG valid;
+  };
+  const Row rows[] = {
+      {"a FIFO", true, 0, 0},
+      {"1 MiB in all", false, (size_t{1} << 20) - valid.size(), 1},
+      {"one byte more", false, (size_t{1} << 20) - valid.size() + 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Settings s;
+    if (row.fifo) ASSERT_EQ(::mkfifo(s.ini.c_str(), 0600), 0);
+    else test::WriteFile(s.ini, valid + std::string(row.padding, '\0'));
+    EXPECT_EQ(s.Open()->ConfigurationIsValid(), row.valid);
   }
 }
 

@@ -10,6 +10,7 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.height = options.height;
   o.colors = options.colors;
   o.manualClock = options.manualClock;
+  o.systemLockDirectory = options.systemLockDirectory;
   o.programPath = dir_.file("taveno");
   if (!options.firstRun) WriteValidSettings(dir_.path(), o.programPath);
   // The help library ships beside the program.
