@@ -4,3 +4,4 @@
 void RegisterShellDialogTemplates();
 void RegisterProductPicture();
 void RegisterPrintResources();
+void RegisterNotebookPageTemplates();

@@ -50,4 +50,5 @@ void RegisterTavenoResources() {
   RegisterShellDialogTemplates();
   RegisterProductPicture();
   RegisterPrintResources();
+  RegisterNotebookPageTemplates();
 }

@@ -11,7 +11,7 @@ frame="$3"
 tools="$(dirname "$taveno")/tests/smoke"
 source "$(dirname "$0")/xvfb_session.sh"
 command -v xdotool >/dev/null || { echo "xdotool is not installed: skipped"; exit 77; }
-start_xvfb "$tools" 1920x1080x24
+start_xvfb "$tools" 900 1920x1080x24
 mkdir -p "$out"
 x() { DISPLAY="$display" xdotool "$@"; }
 

@@ -6,7 +6,7 @@ showcase="$1"
 tools="$2"
 out="$3"
 source "$(dirname "$0")/xvfb_session.sh"
-start_xvfb "$tools"
+start_xvfb "$tools" 500
 mkdir -p "$out"
 
 HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" "$showcase" >"$out/dialog_stdout.txt" 2>"$out/dialog_stderr.txt" &

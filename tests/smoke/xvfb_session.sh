@@ -3,25 +3,24 @@
 # program under test still runs. Sourced; the script sets `app` to the program's process id.
 app=""
 
-# start_xvfb TOOLS_DIR [SCREEN]: skips the test (exit 77) where Xvfb is missing; sets `work`,
-# `display` and `xvfb`. The server picks a free display itself (-displayfd), so smoke tests run
-# at once, by this checkout or another, never meet. SCREEN is Xvfb's screen size (1024x768x24
-# when not given).
+# start_xvfb TOOLS_DIR FIRST_DISPLAY [SCREEN]: skips the test (exit 77) where Xvfb is missing;
+# sets `work`, `display` and `xvfb`. Xvfb picks a free display itself (-displayfd), so that smoke
+# tests run at once, by this build or another, never meet on one display; FIRST_DISPLAY names the
+# script's own range in the logs only. SCREEN is Xvfb's screen size (1024x768x24 when not given).
 start_xvfb() {
-  local tools="$1" screen="${2:-1024x768x24}"
+  local tools="$1" screen="${3:-1024x768x24}"
   command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
   work="$(mktemp -d)"
   trap 'kill $app $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  mkfifo "$work/displayfd"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
-  # The server writes its display number once it is ready for clients.
+  local number=""
+  read -r -t 30 number <"$work/displayfd" || true
+  [ -n "$number" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+  display=":$number"
+  # The server is up once a screenshot of it can be taken.
   for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-  done
-  display=":$(head -n1 "$work/display")"
-  [ "$display" != ":" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
-  for _ in $(seq 50); do
     DISPLAY="$display" "$tools/xshot" "$work/probe.png" 2>/dev/null && break
     sleep 0.1
   done

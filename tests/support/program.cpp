@@ -11,6 +11,7 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.colors = options.colors;
   o.manualClock = options.manualClock;
   o.systemLockDirectory = options.systemLockDirectory;
+  o.fontMetrics = options.fontMetrics;
   o.programPath = dir_.file("taveno");
   if (!options.firstRun) WriteValidSettings(dir_.path(), o.programPath);
   // The help library ships beside the program.

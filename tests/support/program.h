@@ -22,6 +22,7 @@ struct ProgramOptions {
   bool firstRun = false;
   // The lock files of system-wide names where the program itself puts them, not in dir().
   bool systemLockDirectory = false;
+  pl::config::FontMetricsOverride fontMetrics;  // the system font's metrics as the layer reports them
 };
 
 class ProgramRun {
