@@ -10,6 +10,7 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.height = options.height;
   o.colors = options.colors;
   o.manualClock = options.manualClock;
+  o.x11 = options.x11;
   o.systemLockDirectory = options.systemLockDirectory;
   o.fontMetrics = options.fontMetrics;
   o.programPath = dir_.file("taveno");
