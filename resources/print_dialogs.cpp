@@ -2,7 +2,7 @@
 // "Printing Options", 2100 "Print" and 2200, the progress dialog, in dialog units with the
 // origin at the frame's lower-left corner.
 #include "platform/dialogs/dialog_template.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/os2.h"
 #include "resources/resource_sets.h"
 

@@ -1,6 +1,6 @@
 #include "resources/taveno_resources.h"
 
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/help/ihelp.h"
 #include "resources/resource_sets.h"
 
@@ -48,7 +48,9 @@ void RegisterTavenoResources() {
   RegisterMenus();
   RegisterHelpTables();
   RegisterShellDialogTemplates();
+  RegisterMosaicDialogTemplate();
   RegisterProductPicture();
+  RegisterFilterDialogTemplate();
   RegisterPrintResources();
   RegisterNotebookPageTemplates();
 }

@@ -509,6 +509,7 @@ MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       });
     };
     h.own = [](HWND mle, ULONG m, MPARAM p1, MPARAM p2, bool& taken) -> MRESULT {
+      if (m == WM_SETWINDOWPARAMS) return MRFROMLONG(SetTextOfMle(mle, static_cast<WNDPARAMS*>(PVOIDFROMMP(p1))->pszText));
       taken = m >= MLM_SETTEXTLIMIT && m <= MLM_APPEND;
       return taken ? MleMessage(mle, m, p1, p2) : 0;
     };
@@ -646,6 +647,6 @@ bool MleScrollArrowRect(HWND hwnd, ScrollArrow arrow, pl::Rect& out) {
 
 }  // namespace testing
 
-void RegisterMleClass() { WinRegisterClass(0, WC_MLE, MleProc, 0, 0); }
+void RegisterMleClass() { WinRegisterClass(0, WC_MLE, MleProc, win::CS_PL_REQUESTS_ON_ANY_THREAD, 0); }
 
 }  // namespace pl::controls

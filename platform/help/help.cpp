@@ -9,7 +9,7 @@
 #include "platform/diag/log.h"
 #include "platform/help/ihelp.h"
 #include "platform/help/viewer.h"
-#include "platform/win/iframe.h"
+#include "platform/dialogs/iframe.h"
 #include "platform/win/iresource.h"
 
 namespace pl::help {

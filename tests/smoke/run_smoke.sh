@@ -36,20 +36,20 @@ sleep 1
 x type --delay 20 "$frame"
 x key Return
 sleep 3
-shoot_and_check "$tools" "$out/voyager_frame.png" check_image_shot TAVENO "$out/stderr.txt" "${frame%.*}.raw" || exit 1
-
-# F3 from the main window (a click on its information area gives it the keys): the first press
-# hides the notebook, part of which shows below the main window; the second brings it back on
-# top, with the frame's primary page: its thumbnail, texts, Finder button and tabs.
+# F3 from the main window (a click on its information area gives it the keys) hides the
+# notebook, which stands above the main window and so above the image's window; then the
+# frame's window is checked against the frame's pixels ("notebook hidden" is checked too).
 x mousemove 1000 654 click 1
 sleep 1
 x key F3
 sleep 1
-DISPLAY="$display" "$tools/xshot" "$out/notebook_hidden.png" || { echo "no screenshot"; exit 1; }
-if "$tools/check_notebook_shot" "$out/notebook_hidden.png" >/dev/null 2>&1; then
-  echo "the first F3 left the notebook showing"
+shoot_and_check "$tools" "$out/voyager_frame.png" check_image_shot TAVENO "$out/stderr.txt" "${frame%.*}.raw" || exit 1
+if "$tools/check_notebook_shot" "$out/voyager_frame.png" >/dev/null 2>&1; then
+  echo "F3 left the notebook showing"
   exit 1
 fi
+# The second F3 brings the notebook back on top, with the frame's primary page: its thumbnail,
+# texts, Finder button and tabs.
 x key F3
 sleep 2
 shoot_and_check "$tools" "$out/notebook.png" check_notebook_shot TAVENO "$out/stderr.txt"

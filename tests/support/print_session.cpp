@@ -17,6 +17,11 @@ class Requests : public IHandler {
       window_->PrintImage();
       return true;
     }
+    if (e.eventId() == PrintSession::kPrintThenClose && window_) {
+      window_->PrintImage();
+      WinPostMsg(window_->handle(), PrintSession::kCloseImage, 0, 0);
+      return true;
+    }
     if (e.eventId() == PrintSession::kCloseImage && window_) {
       PrintSourceWindow* w = window_;
       window_ = nullptr;
@@ -71,6 +76,11 @@ PrintSession::~PrintSession() { Finish(); }
 
 void PrintSession::Print() {
   WinPostMsg(window_.load(), kPrintNow, 0, 0);
+  driver_->WaitIdle();
+}
+
+void PrintSession::PrintThenClose() {
+  WinPostMsg(window_.load(), kPrintThenClose, 0, 0);
   driver_->WaitIdle();
 }
 
