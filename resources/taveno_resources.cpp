@@ -50,6 +50,7 @@ void RegisterTavenoResources() {
   RegisterShellDialogTemplates();
   RegisterMosaicDialogTemplate();
   RegisterProductPicture();
+  RegisterFilterDialogTemplate();
   RegisterPrintResources();
   RegisterNotebookPageTemplates();
 }

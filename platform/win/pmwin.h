@@ -87,6 +87,8 @@ TID WinQueryWindowThread(HWND hwnd);
 // Messages.
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
+// To a window of the calling thread a direct call, nested at most 64 deep (a deeper send
+// returns 0 and is logged); to another thread's window it waits for the reply, serving sends.
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
 inline constexpr ULONG PM_REMOVE = 1;
