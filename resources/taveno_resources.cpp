@@ -1,6 +1,6 @@
 #include "resources/taveno_resources.h"
 
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/help/ihelp.h"
 #include "resources/resource_sets.h"
 

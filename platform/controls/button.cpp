@@ -378,14 +378,7 @@ std::optional<ButtonState> QueryButton(HWND hwnd) {
 
 void RegisterButtonClass() { WinRegisterClass(0, WC_BUTTON, ButtonProc, 0, 0); }
 
-namespace {
-bool SetWindowTextHook(HWND hwnd, PCSZ text) {
-  return SetTextOfEntryField(hwnd, text) || SetTextOfMle(hwnd, text) || SetTextOfCombo(hwnd, text);
-}
-}  // namespace
-
 void RegisterControlClasses() {
-  desktop::g_setWindowTextHook = SetWindowTextHook;
   RegisterStaticClass();
   RegisterButtonClass();
   RegisterEntryFieldClass();

@@ -321,6 +321,8 @@ void Create(HWND hwnd) {
 
 MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
+    case WM_SETWINDOWPARAMS:
+      return MRFROMLONG(SetTextOfCombo(hwnd, static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1))->pszText));
     case WM_CREATE:
       Create(hwnd);
       return 0;
@@ -495,7 +497,7 @@ bool ComboListItemRect(HWND hwnd, LONG index, pl::Rect& out) {
 }  // namespace testing
 
 void RegisterComboBoxClass() {
-  WinRegisterClass(0, WC_COMBOBOX, ComboProc, 0, 0);
+  WinRegisterClass(0, WC_COMBOBOX, ComboProc, win::CS_PL_REQUESTS_ON_ANY_THREAD, 0);
   WinRegisterClass(0, kListClass, PopupProc, 0, 0);
 }
 

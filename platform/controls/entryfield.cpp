@@ -262,6 +262,8 @@ void Create(HWND hwnd, MPARAM mp1) {
 
 MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
+    case WM_SETWINDOWPARAMS:
+      return MRFROMLONG(SetTextOfEntryField(hwnd, static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1))->pszText));
     case WM_CREATE:
       Create(hwnd, mp1);
       return 0;
@@ -404,6 +406,6 @@ bool EntryCaretX(HWND hwnd, size_t index, int32_t& x) {
 
 bool SetTextOfEntryField(HWND hwnd, PCSZ text) { return entry::SetText(hwnd, text ? text : ""); }
 
-void RegisterEntryFieldClass() { WinRegisterClass(0, WC_ENTRYFIELD, EntryProc, 0, 0); }
+void RegisterEntryFieldClass() { WinRegisterClass(0, WC_ENTRYFIELD, EntryProc, win::CS_PL_REQUESTS_ON_ANY_THREAD, 0); }
 
 }  // namespace pl::controls

@@ -496,6 +496,8 @@ MRESULT MleMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
+    case WM_SETWINDOWPARAMS:
+      return MRFROMLONG(SetTextOfMle(hwnd, static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1))->pszText));
     case WM_CREATE:
       Create(hwnd);
       return 0;
@@ -651,6 +653,6 @@ bool MleScrollArrowRect(HWND hwnd, ScrollArrow arrow, pl::Rect& out) {
 
 }  // namespace testing
 
-void RegisterMleClass() { WinRegisterClass(0, WC_MLE, MleProc, 0, 0); }
+void RegisterMleClass() { WinRegisterClass(0, WC_MLE, MleProc, win::CS_PL_REQUESTS_ON_ANY_THREAD, 0); }
 
 }  // namespace pl::controls

@@ -15,7 +15,7 @@
 #include "platform/desktop/chrome.h"
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/pmdesktop.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/gpi/pmgpi.h"
 #include "platform/win/window_table.h"
 

@@ -9,6 +9,7 @@
 #include "formats/archive_test_files.h"
 #include "mosaic/image_mosaic.h"
 #include "mosaic/mosaic_geometry.h"
+#include "platform/fs/file.h"
 #include "platform/os2.h"
 #include "platform/testdrv/controls_access.h"
 #include "platform/testdrv/dialogs_access.h"
@@ -328,12 +329,14 @@ TEST_F(MosaicRun, ClickedFramesAreSavedAsASelectionList) {
   EXPECT_EQ(pTavenoConfiguration->NextAvailableMarkedFileExtension(), counter + 1);
   EXPECT_TRUE(m.showing());  // Save List leaves the dialog up
 
-  // A list file that cannot be written (the next name is a full device): the write error, no
-  // "Saved To:", and the counter still advances.
-  char nextName[32];
-  std::snprintf(nextName, sizeof nextName, "SELECTED.%03d", int(counter + 1));
-  std::filesystem::create_symlink("/dev/full", run.Directory("saved") + "/" + nextName);
+  // A list file that cannot be written (the disk is full): the write error, no "Saved To:", and
+  // the counter still advances.
+  pl::fault::WriteFault full;
+  full.pathPart = "SELECTED.";
+  full.failAfterBytes = 0;
+  pl::fault::ArmWriteFault(full);
   m.Press(kSaveList);
+  pl::fault::ClearWriteFault();
   EXPECT_EQ(m.d.Text(m.control(kStatusLine)), "Error writing to output list file");
   EXPECT_EQ(pTavenoConfiguration->NextAvailableMarkedFileExtension(), counter + 2);
   // A directory that does not exist: the file cannot be made.

@@ -16,6 +16,7 @@ mkdir -p "$out"
 x() { DISPLAY="$display" xdotool "$@"; }
 
 cp "$taveno" "$work/taveno"
+cp "$(dirname "$taveno")/TAVENO.HLP" "$work/"
 mkdir -p "$work/work"
 HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" "$work/taveno" >"$out/size_stdout.txt" 2>"$out/size_stderr.txt" &
 app=$!

@@ -18,6 +18,7 @@ x() { DISPLAY="$display" xdotool "$@"; }
 
 # The program runs from a directory of its own, so its settings file is new (a first run).
 cp "$taveno" "$work/taveno"
+cp "$(dirname "$taveno")/TAVENO.HLP" "$work/"
 mkdir -p "$work/work"
 HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" "$work/taveno" >"$out/stdout.txt" 2>"$out/stderr.txt" &
 app=$!

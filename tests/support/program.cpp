@@ -10,10 +10,13 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.height = options.height;
   o.colors = options.colors;
   o.manualClock = options.manualClock;
+  o.x11 = options.x11;
   o.systemLockDirectory = options.systemLockDirectory;
   o.fontMetrics = options.fontMetrics;
   o.programPath = dir_.file("taveno");
   if (!options.firstRun) WriteValidSettings(dir_.path(), o.programPath);
+  // The help library ships beside the program.
+  WriteFile(dir_.file("TAVENO.HLP"), ReadFile(std::string(TAVENO_SOURCE_DIR) + "/resources/TAVENO.HLP"));
   driver_ = std::make_unique<pl::testdrv::Driver>(o);
   driver_->Start(TavenoMain);
   driver_->WaitIdle();

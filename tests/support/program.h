@@ -23,6 +23,7 @@ struct ProgramOptions {
   // The lock files of system-wide names where the program itself puts them, not in dir().
   bool systemLockDirectory = false;
   pl::config::FontMetricsOverride fontMetrics;  // the system font's metrics as the layer reports them
+  bool x11 = false;  // shown on the X display too (screenshots under Xvfb)
 };
 
 class ProgramRun {

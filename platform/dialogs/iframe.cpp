@@ -1,4 +1,4 @@
-#include "platform/win/iframe.h"
+#include "platform/dialogs/iframe.h"
 
 #include "platform/controls/pmcontrols.h"
 #include "platform/desktop/desktop_lock.h"
@@ -7,7 +7,7 @@
 #include "platform/desktop/pmdesktop.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/modal.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/gpi/pmgpi.h"
 #include "platform/menus/pmmenu.h"
 #include "platform/diag/iexception.h"
@@ -76,8 +76,9 @@ void IFrameWindow::create(const IResourceId& id, HWND parent, HWND owner, const 
     LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     r = {cx / 8, cy / 8, cx * 3 / 4, cy * 3 / 4};
   }
-  HWND hwnd = pl::desktop::CreateFrame(parent, owner, static_cast<ULONG>(style.frameFlags()),
-                                       static_cast<ULONG>(style.windowStyle()), static_cast<ULONG>(id.id()), text, r, dialog);
+  const ULONG flags = static_cast<ULONG>(style.frameFlags()), windowStyle = static_cast<ULONG>(style.windowStyle());
+  HWND hwnd = dialog ? pl::dialogs::CreateDialogFrameWindow(parent, owner, flags, windowStyle, static_cast<ULONG>(id.id()), text, r)
+                     : pl::desktop::CreateFrame(parent, owner, flags, windowStyle, static_cast<ULONG>(id.id()), text, r);
   if (!hwnd) ITHROW(IInvalidRequest("The frame window could not be created"));
   startHandlingEventsFor(hwnd);
 }

@@ -1,4 +1,4 @@
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 
 #include <cstring>
 #include <map>
