@@ -498,6 +498,12 @@ IBase::Boolean Telescope::callback(IEvent& event) {
       // A shutdown with no image window is a second close of the same image: the first released
       // the slot, which may hold another image by now.
       if (!pImageWindow) return true;
+      // The window is inside a modal operation of its own (a dialog, a box being dragged),
+      // whose code still runs on this thread: it hands the shutdown back when that ends.
+      if (pImageWindow->InModalOperation()) {
+        pImageWindow->DeferShutdown(event.eventId(), event.parameter1(), event.parameter2());
+        return true;
+      }
       IThread::current().adjustPriority(25);
       RemovePages();
       delete pImageWindow;

@@ -4,6 +4,8 @@
 // Everything runs on the thread of the image's slot.
 #pragma once
 
+#include <vector>
+
 #include "filters/filter_request.h"
 #include "platform/iclui.h"
 #include "platform/os2.h"
@@ -14,7 +16,18 @@ class Telescope;
 class KeyboardManager;
 class HelpEventHandler;
 class OverlayEffects;
+class MenuHandler;
+class PopupMenu;
+class PaletteSelector;
+class ImportExporter;
+class PrinterDevice;
+class FileWindow;
+struct IMG_INFO;
 struct FILTER_THREAD_SLOT;
+enum HOT_KEY : BYTE;
+
+// In the window's request table the value of OPERATION_CONTRAST marks a print request.
+inline constexpr BYTE PRINT_REQUEST_ELEMENT = OPERATION_CONTRAST;
 
 // Where a bitmap is copied into a window: the target's left, bottom, right and top, 0, the shown
 // height less twice the border, the shown width less twice the border, 0.
@@ -38,6 +51,19 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   void FreePersistentImageResources();
   void ClearResidualObjects();
   void StoreNotationBoxesParameters(char* boxText);
+
+  // The commands of the pop-up menu and the keys.
+  void ProcessSelection(long item);
+  IBase::Boolean ReserveNextAvailableFilter();
+  void RenderFilteredImage();
+  void HotKeyResponse(HOT_KEY key);
+  void AcceleratorKeyResponse(char key);
+
+  // A close that arrives while the window runs a modal operation of its own (a dialog, the
+  // tracking of a box) waits until that operation has ended: the slot object hands its
+  // shutdown here, and the window posts it back once nothing modal runs.
+  bool InModalOperation() const { return lModalDepth > 0; }
+  void DeferShutdown(ULONG msg, MPARAM mp1, MPARAM mp2);
   void ClientRegion(LONG* box);
   void ResizeAndPaintImage();
   void RedrawImage();
@@ -53,6 +79,12 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   IMAGE_FILTER_REQUEST* ElementTableOf() { return ElementTable; }
   LONG LastElementIndexOf() const { return lElementIndex; }
   char NotationLetterOf() const { return chNotationLetter; }
+  OverlayEffects* OverlayOf() const { return pOverlay; }
+  HBITMAP ImageBitmapOf() const { return hbmImage; }
+  LONG FilterActiveOf() const { return fFilterActive; }
+  LONG PrintingOf() const { return fPrinting; }
+  bool AnnotatingOf() const { return fAnnotating; }
+  PopupMenu* PopupMenuOf() const { return pPopupMenu; }
 
  protected:
   Boolean command(ICommandEvent&) override { return false; }
@@ -63,6 +95,30 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   void FillHeader(BITMAPINFOHEADER2& header, HPS hps, long width, long rows);
   void FillInfo(BITMAPINFO2* info, const BITMAPINFOHEADER2& header);
   POINTL BorderSize() const;
+  bool HandleCommandEvent(IEvent& event);
+  void OpenPopupMenu(IPoint where);
+  void MenuItemReport(long item);
+  void EndPopupMenu();
+  void SelectPalette();
+  void StartFilterRequest();
+  void StartPrintRequest();
+  bool TakeOutputBuffer();
+  void FillPoolRequest(BYTE operation);
+  void FilterFinished();
+  void PrintStep();
+  void GiveBackTarget();
+  void AttachNote();
+  void CopyToClipboard();
+  void SaveAsPng();
+  bool ChooseSaveFile(char* proposed, IString& chosen);
+  void ToggleGrid();
+  LONG FirstFreeElement() const;
+  IMAGE_FILTER_REQUEST& ResetElement(LONG index);
+  void EnsureOverlay();
+  void GiveBackPixels(ELEMENT* pixels);
+  void EnterModal() { ++lModalDepth; }
+  void LeaveModal();
+  class ModalScope;
 
   IWindow* pOwner;
   Telescope* pTelescope;
@@ -71,14 +127,24 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   char chNotationLetter = 0x40;
   FILTER_THREAD_SLOT* pFilterSlot = nullptr;
   LONG fInvertRows = 0;
+  FileWindow* pSaveDialog = nullptr;
+  IMG_INFO* pImgInfo = nullptr;
+  char szNotationLine[100] = {};
   HelpEventHandler* pHelp = nullptr;
   LONG fFilterActive = 0;
   LONG fPrinting = 0;
   LONG fResourcesAllocated = 0;
   LONG fFirstReduction = 1;
+  MenuHandler* pMenuHandler = nullptr;
+  PaletteSelector* pPalette = nullptr;
+  PaletteSelector* apPalettes[MAX_OPEN_PALETTES] = {};
+  IMAGE_FILTER_REQUEST* pRequest = nullptr;
   IMAGE_FILTER_REQUEST ElementTable[MAX_OPEN_FILTERS];
   LONG lElementIndex = -1;
   OverlayEffects* pOverlay = nullptr;
+  ImportExporter* pImportExporter = nullptr;
+  PrinterDevice* pPrinter = nullptr;
+  PopupMenu* pPopupMenu = nullptr;
   HWND hwndFrame = 0;
   HDC hdcImage = 0;
   HDC hdcReduced = 0;
@@ -88,6 +154,7 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   HAB hab = 0;
   LONG fRealized = 0;
   LONG fFirstPaint = 1;
+  ULONG ulMenuReports = 0;
   BITMAPINFOHEADER2 bmihImage{};
   BITMAPINFOHEADER2 bmihReduced{};
   BITMAPINFO2* pbmiImage = nullptr;
@@ -108,4 +175,14 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   ULONG ulTransferred = 0;  // bytes of rows (width bytes each) handed in so far
   ELEMENT* pbReduced = nullptr;
   bool fCloseRequested = false;
+  // A box is being tracked: apart from fFilterActive, which a filter's end may clear meanwhile.
+  bool fAnnotating = false;
+  // A print was started from this window: a pixel buffer that a cumulative filter replaces may
+  // still be read by its print thread, so it is given back only with the window.
+  bool fPrintStarted = false;
+  std::vector<ELEMENT*> apRetiredPixels;
+  LONG lModalDepth = 0;
+  bool fShutdownDeferred = false;
+  ULONG ulDeferredMsg = 0;
+  MPARAM mpDeferred1 = 0, mpDeferred2 = 0;
 };
