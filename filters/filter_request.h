@@ -8,7 +8,7 @@
 class Filters;
 class FilterServiceThread;
 class ImageWindow;
-class uiApplicationWindow;
+class MainWindow;
 class HelpEventHandler;
 
 enum REQUEST_STATE : BYTE {
@@ -39,7 +39,7 @@ struct IMAGE_FILTER_REQUEST {
   FilterServiceThread* pServiceThread = nullptr;
   HWND hwndImage = 0;
   ImageWindow* pImageWindow = nullptr;
-  uiApplicationWindow* pMainWindow = nullptr;
+  MainWindow* pMainWindow = nullptr;
   HelpEventHandler* pHelpWindow = nullptr;
   BYTE bOperation = OPERATION_NONE;
   BYTE* pbSource = nullptr;

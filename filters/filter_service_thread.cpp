@@ -2,7 +2,8 @@
 
 #include "filters/area_filters.h"
 #include "platform/os2.h"
-#include "shell/process.h"
+#include "shell/services/error_box.h"
+#include "shell/services/main_window.h"
 #include "shell/services/taveno.h"
 
 void FilterServiceThreadFn::run() { pOwner->InitiateServiceThread(pRequest); }

@@ -453,7 +453,8 @@ DECODE_NODE* HuffmanFileDecoder::JoinNodes(LONG* frequencies, DECODE_NODE** node
     }
     inner->zero = nodes[first];     // the lowest frequency
     inner->one = nodes[first + 1];  // the next lowest
-    // Sums wrap as the 32-bit original's did, without signed overflow.
+    // Sums wrap at 32 bits (in unsigned arithmetic, so without signed overflow): the tree a file
+    // builds depends on it.
     frequencies[first + 1] =
         static_cast<LONG>(static_cast<ULONG>(frequencies[first]) + static_cast<ULONG>(frequencies[first + 1]));
     nodes[first + 1] = inner;

@@ -35,7 +35,7 @@ inline constexpr int PNG_EXTRA_BOUND_REACHED = 1001;
 
 // Limits on what a file can make the decoder hold or write.
 inline constexpr size_t PNG_CHUNK_BUFFER_SIZE = 8192;
-// Pixels x channels of one image (the decision: larger images are refused at IHDR).
+// Pixels x channels of one image: a larger image is refused at IHDR, before any allocation.
 inline constexpr int64_t PNG_MAX_IMAGE_SAMPLES = int64_t{16} << 20;
 // A text kept in the record, an inflated zTXt text, and a chunk copied to the text file. The
 // text loaders take at most 16383 characters of any text, so 1 MiB loses nothing they use.
@@ -141,7 +141,6 @@ void ReportAssertionFailure(const char* unit, int line);
 inline constexpr const char WARNING_CRC[] = "Input PNG file failed CRC check";
 inline constexpr const char WARNING_RECOVERABLE[] = "Invalid (but recoverable) PNG file";
 inline constexpr const char WARNING_EXTRA_BYTES[] = "Extra bytes in PNG file ignored";
-inline constexpr const char WARNING_GREY_PALETTE[] = "Palette appears in grayscale image";
 inline constexpr const char WARNING_LATE_GAMMA[] = "Gamma value appears after palette";
 inline constexpr const char WARNING_SECOND_PALETTE[] = "More than one palette present";
 inline constexpr const char WARNING_SECOND_TRANSPARENCY[] = "More than one transparency chunk present";

@@ -9,7 +9,6 @@
 #include "formats/png_decoder.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
-#include "shell/services/taveno_configuration.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ PNGFileProcessor::Decoder::~Decoder() {
 // ---------------------------------------------------------------------------------------------
 // Decode.
 
-LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
+LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirectory) {
   PNG_CHECK(pImgInfo != nullptr && file != nullptr, "pngproc");
   if (!pImgInfo || !file) return PNG_BAD_FORMAT;
   std::memset(pImgInfo, 0, sizeof(IMG_INFO));
@@ -90,11 +89,7 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file) {
   Decoder& d = *pDecoder;
   d.file = file;
 
-  if (!pTavenoConfiguration) {
-    ReportAssertionFailure("pngproc", __LINE__);
-    return PNG_OUTPUT_FAILED;
-  }
-  d.workDirectory = pTavenoConfiguration->TempWorkFileLocationOf().str();
+  d.workDirectory = workDirectory;
   d.workFileName = pl::path::Join(d.workDirectory, "tempimag");
   d.textFileName = pl::path::Join(d.workDirectory, "temptext");
   for (int n = 0; n < PNG_PASSES; n++) {
@@ -201,14 +196,14 @@ LONG PNGFileProcessor::ReadHeaderChunk() {
   // specification, and at most PNG_MAX_IMAGE_SAMPLES samples.
   if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return PNG_BAD_FORMAT;
 
+  // PNG's five colour types; any other value is a damaged header, whose rows would otherwise be
+  // read in a layout the file does not have.
+  if (colorType != 0 && colorType != 2 && colorType != 3 && colorType != 4 && colorType != 6) return PNG_BAD_FORMAT;
   const bool palette = colorType & 1, color = colorType & 2, alpha = colorType & 4;
   const int channels = (color && !palette ? 3 : 1) + (alpha ? 1 : 0);
   if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return PNG_BAD_FORMAT;
   if (depth < 8 && (colorType == 2 || colorType == 4 || colorType == 6)) return PNG_BAD_FORMAT;
-  // Palette and alpha (types 5 and 7) carry two channels; below depth 8 the rows could not hold
-  // them.
-  if (depth < 8 && palette && alpha) return PNG_BAD_FORMAT;
-  if ((palette && alpha) || (palette && depth > 8)) ReportWarning(WARNING_RECOVERABLE);
+  if (palette && depth > 8) ReportWarning(WARNING_RECOVERABLE);
   // Both below 2^31, so the pixel count fits; the channels divide the bound rather than
   // multiply a count that could leave int64_t.
   const int64_t pixels = int64_t{width} * int64_t{height};
@@ -229,7 +224,6 @@ LONG PNGFileProcessor::ReadHeaderChunk() {
 LONG PNGFileProcessor::ReadPaletteChunk() {
   Decoder& d = *pDecoder;
   IMG_INFO& info = *pImgInfo;
-  if (!info.lColor) ReportWarning(WARNING_GREY_PALETTE);
   if (info.lPaletteEntries > 0) {
     ReportWarning(WARNING_SECOND_PALETTE);
     return SkipChunkData();
@@ -392,6 +386,9 @@ size_t PNGFileProcessor::Decoder::PassRowBytes(int64_t firstColumn, int64_t step
 LONG PNGFileProcessor::Decoder::ReadImageData() {
   PNG_CHECK(chunkType == ChunkType("IDAT"), kUnit);
   if (!headerSeen) return PNG_BAD_FORMAT;
+  // An empty IDAT is valid and holds no part of a stream: the chunk loop checks its CRC and
+  // reads on. Empty chunks inside a stream are read through by NextCompressedByte.
+  if (chunkLength == 0) return PNG_OK;
   if (info.lPaletteFlag && info.lPaletteEntries == 0) {  // no palette yet: a grey image of indices
     info.lPaletteFlag = 0;
     info.lColor = 0;

@@ -193,14 +193,14 @@ LONG PNGFileProcessor::BuildNotationBoxText(char*& boxText) {
 // ---------------------------------------------------------------------------------------------
 // Reading.
 
-LONG PNGFileProcessor::ProcessInputPNG(FILE* file) {
+LONG PNGFileProcessor::ProcessInputPNG(FILE* file, const std::string& workDirectory) {
   IFUNCTRACE_DEVELOP();
   png_byte signature[8];
   bool ok = file && std::fread(signature, 1, sizeof signature, file) == sizeof signature &&
             png_sig_cmp(signature, 0, sizeof signature) == 0;
   if (ok) {
     std::rewind(file);
-    ok = DecodePNGFile(file) == PNG_OK;
+    ok = DecodePNGFile(file, workDirectory) == PNG_OK;
   }
   // Rows of more or fewer bytes per pixel than one would be read as another image: only grey
   // and palette images of 8 bits or less are shown.

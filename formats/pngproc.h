@@ -106,10 +106,11 @@ class PNGFileProcessor {
   LONG ProcessOutputPNG(char* path);
 
   // Reads a PNG file open for binary reading at its start: its signature must be PNG's, then
-  // the decoder fills the record, the work file and the text file. Only grey and palette images
+  // the decoder fills the record, the work file and the text file, which it makes in
+  // `workDirectory` (the settings' temporary-work directory). Only grey and palette images
   // of 8 bits or less, whose work-file rows hold one byte per pixel, are taken. 0, or
   // RC_INVALID_FORMAT with the status cleared (the decoder's own code is not passed on).
-  LONG ProcessInputPNG(FILE* file);
+  LONG ProcessInputPNG(FILE* file, const std::string& workDirectory);
 
   // The text loaders, run after a successful read. Each opens the text file named in the
   // record (a missing or empty one changes nothing and is not counted) and takes the first
@@ -127,14 +128,15 @@ class PNGFileProcessor {
 
   LONG StatusOf() const { return lStatus; }
 
-  // Decodes a PNG file open for binary reading at its start. 0, or a failure code:
+  // Decodes a PNG file open for binary reading at its start into the work file "tempimag", the
+  // text file "temptext" and its pass files, all in `workDirectory`. 0, or a failure code:
   //   1-3 from the inflate decoder, 2 no memory, 3 a read of the input or of a pass file failed,
   //   4 an output file cannot be created or written, 5 not a PNG file of the accepted kinds or a
   //   malformed chunk, 6 the final consistency check failed, 8 IEND without image data, 9 an
   //   invalid zlib stream header, 10 the image data ended before its compressed stream.
   // On success the work file is complete and closed and its name is in the record; the texts
   // and names the record points to stay valid while this object lives.
-  LONG DecodePNGFile(FILE* file);
+  LONG DecodePNGFile(FILE* file, const std::string& workDirectory);
 
   // 0, or 6 when the record does not describe a decoded image.
   LONG CheckImageConsistency(IMG_INFO* info);

@@ -11,6 +11,7 @@
 #include "platform/fs/file.h"
 #include "shell/services/memmgr.h"
 #include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
 
 namespace {
 
@@ -221,8 +222,9 @@ IBase::Boolean TelescopeResolutionEnhancerTypeF::ObjectIdentified(FILE* imageFil
   delete pPngProcessor;
   pPngProcessor = new PNGFileProcessor(nullptr, pImageInfo);  // the reader is no window
 
-  // 3. The decode into the raw work file and the text file.
-  if (pPngProcessor->ProcessInputPNG(imageFile) != 0) return false;
+  // 3. The decode into the raw work file and the text file, in the temporary-work directory.
+  if (!pTavenoConfiguration) return false;
+  if (pPngProcessor->ProcessInputPNG(imageFile, pTavenoConfiguration->TempWorkFileLocationOf().str()) != 0) return false;
 
   // 4. One record of width bytes per row.
   lRecordLength = pImageInfo->lWidth;

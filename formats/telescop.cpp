@@ -17,6 +17,7 @@
 #include "shell/services/memmgr.h"
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
+#include "formats/import_exporter.h"
 #include "viewer/image.h"
 #include "viewer/notebook.h"
 #include "viewer/notebook_pages.h"
@@ -117,6 +118,10 @@ Telescope::~Telescope() {
   delete pFileSystem;
   delete pImageWindow;
 }
+
+ImageFileSource* ImageFileSourceOf(Telescope* telescope) { return telescope; }
+
+ImageExport* Telescope::NewImageExport(ImageWindow* window) { return new ImportExporter(window); }
 
 char* Telescope::ExternalFileNameOfImage() { return pSlot->szFileName.data(); }
 

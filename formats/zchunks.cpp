@@ -62,7 +62,7 @@ int PNGFileProcessor::Decoder::NextCompressedByte() {
       pendingHeader = true;
       return -PNG_DATA_ENDED;
     }
-    if (chunkLeft == 0) return -PNG_READ_FAILED;  // an IDAT chunk without data
+    // An IDAT without data (valid PNG) is read through like any other: its CRC, then the next.
   }
 }
 

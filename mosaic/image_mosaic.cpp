@@ -3,10 +3,10 @@
 // returns to its idle mode and View Port stays usable.
 #include "mosaic/image_mosaic.h"
 
-#include "shell/process.h"
+#include "shell/services/main_window.h"
 #include "shell/services/taveno.h"
 
-ImageMosaic::ImageMosaic(uiApplicationWindow* mainWindow, TelescopeInterface* record)
+ImageMosaic::ImageMosaic(MainWindow* mainWindow, TelescopeInterface* record)
     : pMainWindow(mainWindow), pRecord(record) {}
 
 ImageMosaic::~ImageMosaic() = default;

@@ -3,12 +3,12 @@
 
 #include "platform/iclui.h"
 
-class uiApplicationWindow;
+class MainWindow;
 struct TelescopeInterface;
 
 class ImageMosaic {
  public:
-  ImageMosaic(uiApplicationWindow* mainWindow, TelescopeInterface* record);
+  ImageMosaic(MainWindow* mainWindow, TelescopeInterface* record);
   ~ImageMosaic();
 
   void BringToForeground();
@@ -16,6 +16,6 @@ class ImageMosaic {
   void postEvent(ULONG id, MPARAM p1, MPARAM p2);
 
  private:
-  uiApplicationWindow* pMainWindow;
+  MainWindow* pMainWindow;
   TelescopeInterface* pRecord;
 };

@@ -29,8 +29,9 @@ DialogTemplate Configuration() {
   t.cy = 190;
   t.frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
   t.controls = {
-      // The heading sits clear of the title bar, which covers the top 12 units of the frame.
-      {WC_STATIC, kNoId, "Configuration Setup", 0, 165, 255, 8, kCentredLabel},
+      // The heading sits clear of the title bar, which covers the top 12 units of the frame,
+      // and inside the 4-pel border (units 4 to 276 are pels 7 to 483 of 490).
+      {WC_STATIC, kNoId, "Configuration Setup", 4, 165, 272, 8, kCentredLabel},
       {WC_STATIC, kNoId, "Check to INVERT all images", 155, 145, 120, 8, kLabel},
       {WC_BUTTON, 2226, "", 145, 144, 10, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
       {WC_STATIC, kNoId, "Initial Image File Location", 10, 125, 130, 8, kLabel},
@@ -58,8 +59,11 @@ DialogTemplate ProductInformation() {
   t.cy = 200;
   t.frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
   t.controls = {
-      {WC_STATIC, 750, "#700", 84, 95, 21, 21, SS_BITMAP},
-      {WC_STATIC, kNoId, "TAVENO Ver 2.04", 0, 64, 255, 8, kCentredLabel},
+      // The picture is 200 x 200 pels. At unit 82 (pel 164) its top stays 11 pels below the
+      // title bar (pel 375 of 400), and lowered by 33 pels on small screens it still clears
+      // the version line below it; the line keeps inside the 4-pel border.
+      {WC_STATIC, 750, "#700", 84, 82, 21, 21, SS_BITMAP},
+      {WC_STATIC, kNoId, "TAVENO Ver 2.04", 4, 50, 252, 8, kCentredLabel},
   };
   // Esc and the close control press OK: its command hides the dialog and tells the main window.
   t.controls.push_back(Button(760, "OK", 104, 4, 45, 15, true, true));

@@ -3,6 +3,7 @@
 #include "platform/os2.h"
 #include "resources/taveno_resources.h"
 #include "shell/process.h"
+#include "shell/services/error_box.h"
 #include "shell/services/taveno_configuration.h"
 
 int TavenoMain(int argc, char** argv) {

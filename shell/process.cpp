@@ -5,6 +5,7 @@
 
 #include "shell/services/audio_effects.h"
 #include "shell/services/display.h"
+#include "shell/services/error_box.h"
 #include "shell/services/help_event_handler.h"
 #include "shell/services/memmgr.h"
 #include "shell/product_information.h"
@@ -43,7 +44,7 @@ POINTL BorderSizeOf(HWND frame) {
 }  // namespace
 
 uiApplicationWindow::uiApplicationWindow(unsigned long id)
-    : IFrameWindow(IResourceId(id), nullptr, nullptr, IRectangle(), kMainStyle),
+    : MainWindow(IResourceId(id), nullptr, nullptr, IRectangle(), kMainStyle),
       WindowEventHandler(this),
       MenuBar(this),
       InformationArea(INFORMATION_AREA_ID, this, this) {
@@ -277,25 +278,8 @@ void uiApplicationWindow::WaitForOtherThreads() {
   }
 }
 
-void ShowExceptionBox(const IException& exception) {
-  const IExceptionLocation* where = exception.locationAtIndex(0);
-  char location[1024];
-  std::snprintf(location, sizeof location, "%s%s%lu", where ? where->fileName() : "", where ? where->functionName() : "",
-                where ? where->lineNumber() : 0ul);
-  IString text = IString::format("%s\n\n%s\n%s\n\n%s[%d]\n\n%s\n%s", "TAVENO", "EXCEPTION AT: ", location, "IN THREAD: ",
-                                 static_cast<int>(IThread::current().id()), "REASON: ", exception.text(0));
-  ShowErrorBox(text);
-}
-
 void CentreOnDesktop(IWindow& frame) {
   const ISize desktop = IWindow::desktopWindow()->size();
   const ISize size = frame.size();
   frame.moveTo(IPoint((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2));
-}
-
-void ShowErrorBox(const char* text) {
-  // The box's owner: an invisible 10 x 10 frame at the desktop's origin.
-  IFrameWindow owner(IResourceId(101), nullptr, nullptr, IRectangle(0, 0, 10, 10), IFrameWindow::noStyle);
-  IMessageBox box(&owner);
-  box.show(text, IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::applicationModal);
 }

@@ -6,9 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "filters/filter_request.h"
+#include "filters/filter_thread_slot.h"
 #include "platform/iclui.h"
 #include "platform/os2.h"
+#include "shell/services/main_window.h"
 #include "shell/services/telescope_interface.h"
 #include "shell/services/window_event_handler.h"
 #include "viewer/keyboard_manager.h"
@@ -33,18 +34,6 @@ enum RunState : int {
   RUNSTATE_EXITING = 6,
 };
 
-enum FILTER_SLOT_STATE : BYTE {
-  FILTER_SLOT_UNUSED = 0,
-  FILTER_SLOT_BUSY = 1,
-  FILTER_SLOT_IDLE = 2,
-};
-
-struct FILTER_THREAD_SLOT {
-  BYTE bSlotState = FILTER_SLOT_UNUSED;
-  IMAGE_FILTER_REQUEST Request;
-};
-
-inline constexpr ULONG MAX_FILTER_THREADS = 4;
 inline constexpr ULONG MINIMIZE_IMAGE_LIMIT = 8;
 
 // Menu 1001.
@@ -61,12 +50,12 @@ inline constexpr ULONG INFORMATION_AREA_ID = 1003;
 inline constexpr ULONG NOTEBOOK_FRAME_ID = 1049;
 inline constexpr ULONG NOTEBOOK_ID = 1048;
 
-class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public WindowEventHandler {
+class uiApplicationWindow : public MainWindow, public ICommandHandler, public WindowEventHandler {
  public:
   explicit uiApplicationWindow(unsigned long id);
   ~uiApplicationWindow() override;
 
-  void ClientRegion(LONG* box);  // a BOX of eight values, for the mosaic
+  void ClientRegion(LONG* box) override;  // a BOX of eight values, for the mosaic
   void SetState(RunState state);
   void SetInformationAreaText(const IString text);
   void RefreshPreferredFileLocation();
@@ -88,7 +77,7 @@ class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public 
   void ForceSecondaryThreadsShutdown();
 
   // The filter-thread pool: hand-out on image threads, give-back on the main thread.
-  FILTER_THREAD_SLOT* AvailableFilterThread();
+  FILTER_THREAD_SLOT* AvailableFilterThread() override;
   void ReturnFilterThread(ULONG slot);
   void HaltRequestsOf(HWND image);
   void ShutdownFilterThreads();
@@ -141,14 +130,8 @@ class uiApplicationWindow : public IFrameWindow, public ICommandHandler, public 
   IThread* pThread = nullptr;
   bool fWorkersEnded = false;
   bool fExiting = false;  // Exit or Close has begun: no new image is started
+  bool fFilterPoolClosed = false;  // under the pool lock: the filter threads were told to end
 };
 
-// The exception box of the top of the main and image-slot threads.
-void ShowExceptionBox(const IException& exception);
-// An application-modal error box with OK, owned by an invisible frame (id 101) at the desktop's
-// origin, so that it shows whatever state the windows are in.
-void ShowErrorBox(const char* text);
-// The error box of a file dialog that cannot be opened (View Port, the save of an image).
-void ShowFileSelectionErrorBox();
 // Moves a frame so that it is centred on the desktop (integer halves of the spare room).
 void CentreOnDesktop(IWindow& frame);

@@ -9,6 +9,7 @@
 #include "platform/fs/path.h"
 #include "shell/services/file_window.h"
 #include "shell/process.h"
+#include "shell/services/error_box.h"
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
 
@@ -157,6 +158,9 @@ void uiApplicationWindow::ApplyMinimizeRule() {
 FILTER_THREAD_SLOT* uiApplicationWindow::AvailableFilterThread() {
   IFUNCTRACE_DEVELOP();
   std::lock_guard<std::mutex> lock(PoolLock());
+  // Once Exit has told the filter threads to end, a slot handed out would start or arm a thread
+  // nobody stops.
+  if (fFilterPoolClosed) return nullptr;
   for (FILTER_THREAD_SLOT& slot : FilterPool) {
     if (slot.bSlotState != FILTER_SLOT_UNUSED && slot.bSlotState != FILTER_SLOT_IDLE) continue;
     const bool first = slot.bSlotState == FILTER_SLOT_UNUSED;
@@ -193,6 +197,7 @@ void uiApplicationWindow::ShutdownFilterThreads() {
   // and waited for.
   {
     std::lock_guard<std::mutex> lock(PoolLock());
+    fFilterPoolClosed = true;
     for (FILTER_THREAD_SLOT& slot : FilterPool) {
       if (slot.bSlotState == FILTER_SLOT_UNUSED) continue;
       BYTE done = REQUEST_DONE;
@@ -223,13 +228,6 @@ std::string NextFilePatternFor(const std::string& path) {
 std::string NextImageDirectoryFor(const std::string& path) {
   size_t sep = path.find_last_of("/\\");
   return sep == std::string::npos ? path : path.substr(0, sep);
-}
-
-void ShowFileSelectionErrorBox() {
-  IString text = IString::format("%s\n\n%s\n\n%s\n%s", "TAVENO", "ERROR in opening File Selection Dialog ",
-                                 "USER RESPONSE: verify that the default directory is valid in Configuration Setup",
-                                 "If your default is a CD-ROM drive, check to see that there is a disk in place.");
-  ShowErrorBox(text);
 }
 
 bool uiApplicationWindow::ChooseImageFile() {

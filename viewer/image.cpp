@@ -5,9 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "formats/import_exporter.h"
-#include "formats/pngproc.h"
-#include "formats/telescop.h"
 #include "print/printer_device.h"
 #include "shell/services/display.h"
 #include "shell/services/file_window.h"
@@ -33,7 +30,8 @@ ImageWindow::ImageWindow(Telescope* telescope, IWindow* owner)
     : IFrameWindow(IResourceId(kImageWindowId), owner, owner, IRectangle(), IFrameWindow::defaultStyle()),
       WindowEventHandler(this),
       pOwner(owner),
-      pTelescope(telescope) {
+      pTelescope(telescope),
+      pSource(telescope ? ImageFileSourceOf(telescope) : nullptr) {
   IFUNCTRACE_DEVELOP();
   ICommandHandler::handleEventsFor(this);
   hab = IThread::current().anchorBlock();

@@ -11,6 +11,7 @@
 #include "platform/os2.h"
 #include "shell/services/taveno.h"
 #include "shell/services/window_event_handler.h"
+#include "viewer/image_file_source.h"
 
 class Telescope;
 class KeyboardManager;
@@ -19,10 +20,8 @@ class OverlayEffects;
 class MenuHandler;
 class PopupMenu;
 class PaletteSelector;
-class ImportExporter;
 class PrinterDevice;
 class FileWindow;
-struct IMG_INFO;
 struct FILTER_THREAD_SLOT;
 enum HOT_KEY : BYTE;
 
@@ -122,13 +121,14 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
 
   IWindow* pOwner;
   Telescope* pTelescope;
+  ImageFileSource* pSource;  // the slot object, as the window asks things of it
   KeyboardManager* pKeyboard = nullptr;
   char* pszTitle = nullptr;
   char chNotationLetter = 0x40;
   FILTER_THREAD_SLOT* pFilterSlot = nullptr;
   LONG fInvertRows = 0;
   FileWindow* pSaveDialog = nullptr;
-  IMG_INFO* pImgInfo = nullptr;
+  void* pImgInfo = nullptr;  // the PNG interface record (IMG_INFO), a pool block
   char szNotationLine[100] = {};
   HelpEventHandler* pHelp = nullptr;
   LONG fFilterActive = 0;
@@ -142,7 +142,7 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   IMAGE_FILTER_REQUEST ElementTable[MAX_OPEN_FILTERS];
   LONG lElementIndex = -1;
   OverlayEffects* pOverlay = nullptr;
-  ImportExporter* pImportExporter = nullptr;
+  ImageExport* pImportExporter = nullptr;
   PrinterDevice* pPrinter = nullptr;
   PopupMenu* pPopupMenu = nullptr;
   HWND hwndFrame = 0;

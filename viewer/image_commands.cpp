@@ -6,14 +6,13 @@
 #include <cstring>
 #include <new>
 
+#include "filters/filter_thread_slot.h"
 #include "filters/filters.h"
-#include "formats/import_exporter.h"
-#include "formats/pngproc.h"
-#include "formats/telescop.h"
 #include "print/printer_device.h"
-#include "shell/process.h"
 #include "shell/services/display.h"
+#include "shell/services/error_box.h"
 #include "shell/services/file_window.h"
+#include "shell/services/main_window.h"
 #include "shell/services/memmgr.h"
 #include "shell/services/taveno_configuration.h"
 #include "viewer/image.h"
@@ -43,7 +42,7 @@ class ImageWindow::ModalScope {
 void ImageWindow::LeaveModal() {
   if (--lModalDepth > 0 || !fShutdownDeferred) return;
   fShutdownDeferred = false;
-  pTelescope->postEvent(ulDeferredMsg, mpDeferred1, mpDeferred2);
+  pSource->SourceWindow()->postEvent(ulDeferredMsg, mpDeferred1, mpDeferred2);
 }
 
 void ImageWindow::DeferShutdown(ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -148,7 +147,7 @@ void ImageWindow::HotKeyResponse(HOT_KEY key) {
 void ImageWindow::ProcessSelection(long item) {
   IFUNCTRACE_DEVELOP();
   switch (item) {
-    case MENU_WHO_AM_I: pTelescope->postEvent(WM_USER_WHO_AM_I, 0, 0); break;
+    case MENU_WHO_AM_I: pSource->SourceWindow()->postEvent(WM_USER_WHO_AM_I, 0, 0); break;
     case MENU_SELECT_PALETTE: SelectPalette(); break;
     case MENU_SELECT_FILTER: StartFilterRequest(); break;
     case MENU_ATTACH_NOTE: AttachNote(); break;
@@ -231,7 +230,7 @@ IBase::Boolean ImageWindow::ReserveNextAvailableFilter() {
     pOwner->postEvent(WM_USER_MAX_FILTERS, 0, 0);
     return false;
   }
-  auto* main = dynamic_cast<uiApplicationWindow*>(pOwner);
+  auto* main = dynamic_cast<MainWindow*>(pOwner);
   pFilterSlot = main ? main->AvailableFilterThread() : nullptr;
   if (!pFilterSlot) {
     pOwner->postEvent(WM_USER_FILTER_THREADS_BUSY, 0, 0);
@@ -410,15 +409,15 @@ void ImageWindow::AttachNote() {
   RedrawImage();
   ++chNotationLetter;
   std::snprintf(szNotationLine, sizeof szNotationLine, "\r\nNotation [%c] : \r\n", chNotationLetter);
-  pTelescope->postEvent(WM_USER_ADD_NOTATION_TEXT, 0, MPFROMP(szNotationLine));
+  pSource->SourceWindow()->postEvent(WM_USER_ADD_NOTATION_TEXT, 0, MPFROMP(szNotationLine));
 }
 
 // --- Clipboard, save, grid ---------------------------------------------------------------
 
 void ImageWindow::CopyToClipboard() {
   if (!hbmImage) return;
-  if (!pImportExporter) pImportExporter = new ImportExporter(this);
-  pImportExporter->StoreImageInClipboard(hbmImage, hwndFrame);
+  if (!pImportExporter) pImportExporter = pSource->NewImageExport(this);
+  pImportExporter->CopyToClipboard(hbmImage, hwndFrame);
 }
 
 // The save dialog, modal while it is made. False when it was not ended with OK; a dialog that
@@ -466,16 +465,16 @@ void ImageWindow::SaveAsPng() {
     pMemoryManager->DeallocateMemoryBlock(prolog);
     pMemoryManager->DeallocateMemoryBlock(notes);
   };
-  if (!pImgInfo) pImgInfo = static_cast<IMG_INFO*>(pMemoryManager->AllocateMemoryBlock(ALLOC_PNG_INTERFACE, sizeof(IMG_INFO)));
+  if (!pImportExporter) pImportExporter = pSource->NewImageExport(this);
+  if (!pImgInfo) pImgInfo = pMemoryManager->AllocateMemoryBlock(ALLOC_PNG_INTERFACE, pImportExporter->SaveRecordSize());
   if (!pImgInfo) {
     std::fputs(" Failed to allocate PNG interface buffer", stderr);
     giveBack();
     return;
   }
-  std::memset(static_cast<void*>(pImgInfo), 0, sizeof(IMG_INFO));
 
   // The image's name without its directory and its last extension, with ".PNG".
-  std::string name = pTelescope->ExternalFileNameOfImage();
+  std::string name = pSource->ExternalFileNameOfImage();
   if (size_t sep = name.find_last_of("/\\"); sep != std::string::npos) name.erase(0, sep + 1);
   if (size_t dot = name.find_last_of('.'); dot != std::string::npos) name.erase(dot);
   name += ".PNG";
@@ -485,29 +484,19 @@ void ImageWindow::SaveAsPng() {
     return;
   }
   prolog[0] = notes[0] = 0;
-  if (!pImportExporter) pImportExporter = new ImportExporter(this);
   std::string fileName = chosen.str();
-  pImgInfo->pImageWindow = this;
-  pImgInfo->pszOutputFileName = fileName.data();
-  pImgInfo->pPixels = pbPixels;
-  pImgInfo->pBitmapInfo = pbmiImage;
-  pImgInfo->pszLabelText = prolog;
-  pImgInfo->pszNotesText = notes;
-  pImgInfo->lPixelCount = cxImage * cyImage;
-  pImgInfo->lBitmapInfoSize = sizeof(BITMAPINFO2);
-  pImgInfo->lWidth = cxImage;
-  pImgInfo->lHeight = cyImage;
-  pTelescope->LoadImageNotesTo(notes);
-  pTelescope->LoadImagePrologTo(prolog);
-  pImgInfo->chSignature = fInvertRows ? 'Y' : 'N';
-  if (pImportExporter->OutputImageToFile(pImgInfo) != 0) {
+  pSource->LoadImageNotesTo(notes);
+  pSource->LoadImagePrologTo(prolog);
+  const ImageSaveRequest request{this,     fileName.data(), pbPixels, pbmiImage, prolog,         notes,
+                                 cxImage * cyImage, static_cast<LONG>(sizeof(BITMAPINFO2)), cxImage, cyImage,
+                                 fInvertRows ? 'Y' : 'N'};
+  if (pImportExporter->SaveImage(pImgInfo, request) != 0) {
     // The status text, cut to the information area's 255 characters, travels with the event.
     char status[256];
     std::snprintf(status, sizeof status, "%s%s%s", "Write error while creating IMAGE File:", fileName.c_str(),
                   " [check for exhausted disk space]");
     WinPostMsgText(pOwner->handle(), WM_USER_STATUS_TEXT, 0, status);
   }
-  pImgInfo->pszOutputFileName = nullptr;
   giveBack();
 }
 

@@ -2,7 +2,7 @@
 
 #include "viewer/notebook_pages.h"
 
-Notebook::Notebook(IFrameWindow* frame, uiApplicationWindow* mainWindow, IRectangle& rect, unsigned long id)
+Notebook::Notebook(IFrameWindow* frame, MainWindow* mainWindow, IRectangle& rect, unsigned long id)
     : pFrame(frame), pMainWindow(mainWindow) {
   IFUNCTRACE_DEVELOP();
   pControl = std::make_unique<IStaticText>(id, frame, frame, rect);

@@ -6,14 +6,14 @@
 
 #include "platform/iclui.h"
 
-class uiApplicationWindow;
+class MainWindow;
 class PagePrimaryImage;
 class PageStatistics;
 class PageUserNotes;
 
 class Notebook {
  public:
-  Notebook(IFrameWindow* frame, uiApplicationWindow* mainWindow, IRectangle& rect, unsigned long id);
+  Notebook(IFrameWindow* frame, MainWindow* mainWindow, IRectangle& rect, unsigned long id);
   ~Notebook();
 
   IWindow* ControlOf() const { return pControl.get(); }
@@ -26,6 +26,6 @@ class Notebook {
 
  private:
   IFrameWindow* pFrame;
-  uiApplicationWindow* pMainWindow;
+  MainWindow* pMainWindow;
   std::unique_ptr<IStaticText> pControl;  // FIXME: the notebook control itself comes with the page issue
 };

@@ -20,7 +20,6 @@
 
 #include "formats/inflate.h"
 #include "formats/pngproc.h"
-#include "shell/services/taveno_configuration.h"
 
 namespace {
 
@@ -39,14 +38,12 @@ class Fixture {
     return f;
   }
   const Image& image(int which) const { return which == 0 ? small_ : large_; }
+  const std::string& directory() const { return dir_; }
 
  private:
   Fixture() {
     char pattern[] = "/tmp/taveno-png-bench-XXXXXX";
     dir_ = mkdtemp(pattern);
-    static char program[] = "/usr/bin/taveno";
-    pTavenoConfiguration = new TavenoConfiguration(program);
-    pTavenoConfiguration->SetTempWorkFileLocation(dir_.c_str());
 
     std::ifstream in(std::string(TAVENO_DATA_DIR) + "/voyager/c4369805.raw", std::ios::binary);
     Bytes frame((std::istreambuf_iterator<char>(in)), {});
@@ -169,7 +166,7 @@ void BM_DecodePngOurs(benchmark::State& state) {
     FILE* f = std::fopen(img.path.c_str(), "rb");
     IMG_INFO info{};
     PNGFileProcessor processor(nullptr, &info);
-    if (processor.DecodePNGFile(f) != 0) state.SkipWithError("decode failed");
+    if (processor.DecodePNGFile(f, Fixture::Get().directory()) != 0) state.SkipWithError("decode failed");
     std::fclose(f);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));

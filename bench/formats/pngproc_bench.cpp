@@ -111,7 +111,7 @@ void BM_ReadFrameWithTexts(benchmark::State& state) {
     IMG_INFO info{};
     PNGFileProcessor reader(nullptr, &info);
     FILE* file = std::fopen(name.c_str(), "rb");
-    if (reader.ProcessInputPNG(file) != 0) state.SkipWithError("read failed");
+    if (reader.ProcessInputPNG(file, Fixture::Get().dir) != 0) state.SkipWithError("read failed");
     std::fclose(file);
     label[0] = notes[0] = boxes[0] = 0;
     reader.LoadPNGFilePrologText(label.data());

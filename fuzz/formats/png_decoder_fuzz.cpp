@@ -9,14 +9,12 @@
 #include <string>
 
 #include "formats/pngproc.h"
-#include "shell/services/taveno_configuration.h"
+
+static std::string dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static std::string dir = "/tmp/taveno-png-fuzz-" + std::to_string(getpid());
+  dir = "/tmp/taveno-png-fuzz-" + std::to_string(getpid());
   mkdir(dir.c_str(), 0700);
-  static char program[] = "/usr/bin/taveno";
-  pTavenoConfiguration = new TavenoConfiguration(program);
-  pTavenoConfiguration->SetTempWorkFileLocation(dir.c_str());
   return 0;
 }
 
@@ -25,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) return 0;
   IMG_INFO info{};
   PNGFileProcessor processor(nullptr, &info);
-  LONG rc = processor.DecodePNGFile(f);
+  LONG rc = processor.DecodePNGFile(f, dir);
   fclose(f);
   switch (rc) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 10: break;

@@ -4,7 +4,7 @@
 // WM_COMMAND(id, CMDSRC_PUSHBUTTON) to its owner; with the help style it posts WM_HELP to its
 // frame instead. A check box or radio button raises BN_CLICKED after an automatic style has
 // set its check mark, so a select handler has seen the new state when it runs; on the
-// button's own thread the notice is sent, so a request returns after the handler (3.8).
+// button's own thread the notice is sent, so a request returns after the handler.
 #include <algorithm>
 #include <vector>
 

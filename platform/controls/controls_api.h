@@ -1,7 +1,7 @@
 // The requests of each control class, for the class library's wrappers and the test driver.
 // Each runs on the calling thread under the desktop lock and is complete when it returns;
 // notices it raises are sent on the control's own thread and posted from any other
-// (platform.md 3.8). Stale or wrong-class handles give the documented failure (false, 0, an
+// thread. Stale or wrong-class handles give the documented failure (false, 0, an
 // empty value) and change nothing. Internal to the layer.
 #pragma once
 

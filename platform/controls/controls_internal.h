@@ -4,7 +4,7 @@
 //
 // Every control keeps its state in a ControlData subclass in Window::extension, guarded by the
 // desktop lock. Requests from any thread change that state directly under the lock and are
-// complete when they return (platform.md 3.8); only notices travel as messages.
+// complete when they return; only notices travel as messages.
 #pragma once
 
 #include <algorithm>
@@ -119,7 +119,7 @@ MRESULT PassNoticeToOwner(HWND control, MPARAM mp1, MPARAM mp2);
 MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Repaints at once when the caller owns the window, so a changed text shows before a pause
-// that follows (platform.md 3.8). Call without the lock.
+// that follows. Call without the lock.
 void RepaintIfOwner(HWND hwnd);
 
 // The next (or previous) tab stop among the control's siblings: visible, enabled controls
@@ -165,7 +165,7 @@ void PressCapture(HWND hwnd, bool takeFocus);
 size_t CopyToBuffer(const std::string& text, char* buffer, LONG size);
 
 // Presentation colours as 0x00RRGGBB: the RGB parameter, else the SYSCLR_ index parameter,
-// else the fallback. Inherit::Yes also looks at the owner chain (a dialog's colours).
+// else the fallback. Inherit::Yes also looks up the parent chain (a dialog's colours).
 enum class Inherit { No, Yes };
 uint32_t PresColor(HWND hwnd, ULONG rgbId, ULONG indexId, Inherit inherit, uint32_t fallback);
 uint32_t ForegroundColor(HWND hwnd, bool enabled);   // text: inherited, greyed when disabled

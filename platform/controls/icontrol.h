@@ -1,7 +1,7 @@
 // The class library's control: the base of the control wrappers. A wrapper either makes its
 // control (the constructors with a rectangle) or wraps the control of that id in a dialog
 // made from a template; a wrapper that made its control destroys it, one that wraps leaves it.
-// Requests run on the calling thread, whichever thread owns the control (platform.md 3.8).
+// Requests run on the calling thread, whichever thread owns the control.
 #pragma once
 
 #include "platform/base/istring.h"

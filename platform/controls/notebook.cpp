@@ -1,6 +1,6 @@
 // Notebooks: pages in order, each with an optional major or minor tab and a page window.
 //
-// Geometry (platform.md 3.8): a 4-pel rim, the major tabs on their side, the minor tabs of the
+// Geometry: a 4-pel rim, the major tabs on their side, the minor tabs of the
 // shown section on the next side clockwise (right of the page for major tabs at the bottom or
 // top, below it for major tabs at the right or left), and a 16-pel binding opposite the major
 // tabs. With major tabs at the bottom the notebook is the page plus (2 x 4 + minor-tab width,

@@ -414,7 +414,9 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam) {
 
 ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf, PVOID pbBuf, ULONG fs) {
   Locked lock;
-  // A window without its own value inherits its owner's (a control takes its dialog's colours).
+  // A window without its own value inherits its parent's, as in PM: a control takes its
+  // dialog's colours, and a top-level dialog takes none of its owner's (a dialog owned by the
+  // black main window keeps the dialog background behind its texts).
   int hops = 0;
   for (auto w = Find(hwnd); w && hops < 32; ++hops) {
     for (ULONG id : {id1, id2}) {
@@ -426,7 +428,8 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbB
       return 4;
     }
     if (fs & QPF_NOINHERIT) break;
-    w = Find(w->owner ? w->owner : w->parent);
+    if (w->parent == HWND_DESKTOP || w->parent == HWND_OBJECT) break;
+    w = Find(w->parent);
   }
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "platform/diag/iexception.h"
 #include "platform/dialogs/file_dialog_internal.h"
 #include "platform/dialogs/ifiledlg.h"
+#include "platform/dialogs/msgbox.h"
 #include "platform/fs/path.h"
 #include "platform/gpi/pmgpi.h"
 #include "platform/win/ievent.h"
@@ -377,13 +378,22 @@ class DialogWindow : public IHandler {
     if (!saveAs) {
       // An open dialog takes an existing file only, found without regard to case.
       std::string existing = pl::path::FindExisting(path);
-      if (existing.empty() || ::stat(existing.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+      if (existing.empty() || ::stat(existing.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return TellNotFound(text);
       path = existing;
     } else {
       std::string parent = pl::path::DirName(path);
       if (::stat(parent.empty() ? "/" : parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     }
     Finish(true, {path});
+  }
+
+  // A name that is no file: the user is told, the dialog stays with the name selected for
+  // typing again, and nothing is chosen.
+  void TellNotFound(const std::string& name) {
+    const std::string message = "File not found:\n" + name + "\n\nCheck the file name and the directory.";
+    WinMessageBox(HWND_DESKTOP, frame_, message.c_str(), nullptr, 0, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+    SetName(FieldText());
+    WinSetFocus(HWND_DESKTOP, Item(kNameFieldId));
   }
 
   void Finish(bool ok, std::vector<std::string> files) {

@@ -1,7 +1,7 @@
 // Mutex and event semaphores, and the critical section.
 //
 // Named mutexes ("\SEM32\...") are system-wide through an flock()ed lock file per name, so a
-// second instance of the program gets ERROR_DUPLICATE_NAME as on the original system.
+// second instance of the program gets ERROR_DUPLICATE_NAME and stops, as the program expects.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>

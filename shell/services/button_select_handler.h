@@ -3,7 +3,7 @@
 // the visible options is the last one made.
 #pragma once
 
-#include "filters/filter_buttons.h"
+#include "shell/services/filter_buttons.h"
 #include "platform/iclui.h"
 
 class ButtonSelectHandler : public ISelectHandler {

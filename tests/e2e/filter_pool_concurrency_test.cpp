@@ -108,6 +108,33 @@ TEST(FilterPool, HandOutOrderAndGiveBack) {
   EXPECT_EQ(r.exitCode, 0);
 }
 
+// Once Exit has told the filter threads to end, an image thread asking for a slot gets none, so
+// no thread is started or armed that nobody stops.
+TEST(FilterPool, NoHandOutOnceTheThreadsWereToldToEnd) {
+  test::ProgramRun run;
+  auto& d = run.driver();
+  uiApplicationWindow* main = MainWindowObject(run);
+  FILTER_THREAD_SLOT* before = nullptr;
+  FILTER_THREAD_SLOT* after = reinterpret_cast<FILTER_THREAD_SLOT*>(1);
+  OnProgramThread(d, [&] {
+    before = main->AvailableFilterThread();
+    WinPostMsg(main->handle(), WM_USER_FILTER_DONE, 0, MPFROMLONG(0));
+  });
+  ASSERT_NE(before, nullptr);
+  d.WaitIdle();
+  ASSERT_EQ(before->bSlotState, FILTER_SLOT_IDLE);  // given back: free to be handed out again
+  OnProgramThread(d, [&] {
+    main->ShutdownFilterThreads();
+    after = main->AvailableFilterThread();
+  });
+  EXPECT_EQ(after, nullptr);
+  EXPECT_EQ(before->Request.pServiceThread, nullptr);
+  EXPECT_EQ(before->bSlotState, FILTER_SLOT_IDLE);
+  auto r = run.Exit();
+  EXPECT_FALSE(r.forced);
+  EXPECT_EQ(r.exitCode, 0);
+}
+
 TEST(FilterPool, ManyImagesFilterAtOnce) {
   test::ProgramRun run;
   auto& d = run.driver();

@@ -33,7 +33,8 @@ inline void WriteFileBytes(const std::string& path, const Bytes& b) {
   f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// A fresh directory for the work files, named in the settings for the test's life.
+// A fresh directory for the work files, also named in the settings for the test's life (the
+// readers take it from there).
 class WorkDirectory {
  public:
   WorkDirectory() {
@@ -79,7 +80,7 @@ inline DecodeResult DecodeBytes(const WorkDirectory& dir, const Bytes& png, bool
   FILE* f = std::fopen(input.c_str(), "rb");
   PNGFileProcessor processor(nullptr, &r.info);
   if (captureStderr) testing::internal::CaptureStderr();
-  r.result = processor.DecodePNGFile(f);
+  r.result = processor.DecodePNGFile(f, dir.path());
   if (captureStderr) r.diagnostics = testing::internal::GetCapturedStderr();
   std::fclose(f);
   if (r.info.pszTitle) r.title = r.info.pszTitle;

@@ -136,7 +136,7 @@ TEST_F(PngFrontEnd, ReadsOnlyImagesOfOneBytePerPixel) {
     PNGFileProcessor reader(nullptr, &info);
     FILE* f = std::fopen(dir.File("in.png").c_str(), "rb");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(reader.ProcessInputPNG(f), row.result);
+    EXPECT_EQ(reader.ProcessInputPNG(f, dir.path()), row.result);
     testing::internal::GetCapturedStderr();
     std::fclose(f);
     EXPECT_EQ(reader.StatusOf(), row.result == 0 ? 1 : 0);
@@ -289,7 +289,7 @@ TEST_F(PngFrontEnd, WrittenTextsComeBack) {
   IMG_INFO info{};
   PNGFileProcessor reader(nullptr, &info);
   FILE* f = std::fopen(dir.File("saved.png").c_str(), "rb");
-  ASSERT_EQ(reader.ProcessInputPNG(f), 0);
+  ASSERT_EQ(reader.ProcessInputPNG(f, dir.path()), 0);
   std::fclose(f);
   std::vector<char> labelText(LABEL_BUFFER_SIZE, '\0'), notesText(MAX_TEXT_LENGTH + 1, '\0'), boxText(4096, '\0');
   reader.LoadPNGFilePrologText(labelText.data());

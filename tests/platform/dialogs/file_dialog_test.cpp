@@ -132,9 +132,23 @@ TEST(FileDialog, OpenTakesExistingFilesOnlyAndFindsThemWithoutRegardToCase) {
   auto d = test::StartSession([&] { outcome = Show(Open("C:", "*.IMQ")); return 0; }, f.Options());
   auto dialog = WaitForDialog(*d, 1);
   ASSERT_TRUE(dialog);
-  pl::testdrv::TypeFileDialogName(*d, "missing.imq\n");
-  EXPECT_TRUE(pl::testdrv::OpenFileDialog());  // still up
-  pl::testdrv::TypeFileDialogName(*d, "A.IMQ\n");
+  // A name that is no file is told in a box owned by the dialog; the dialog stays, nothing is
+  // chosen, and the name is selected for typing again.
+  for (const char* missing : {"missing.imq", "frames/none.imq"}) {
+    SCOPED_TRACE(missing);
+    pl::testdrv::TypeFileDialogName(*d, std::string(missing) + "\n");
+    auto box = d->OpenMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "File not found:\n" + std::string(missing) + "\n\nCheck the file name and the directory.");
+    EXPECT_EQ(box->owner, dialog->hwnd);
+    d->AnswerMessageBox();
+    d->WaitIdle();
+    ASSERT_TRUE(pl::testdrv::OpenFileDialog());
+    EXPECT_EQ(pl::testdrv::OpenFileDialog()->name, missing);
+    EXPECT_TRUE(d->Info(d->FindById(102, dialog->hwnd))->focus);
+  }
+  EXPECT_EQ(d->MessageBoxes().size(), 2u);
+  d->Type("A.IMQ\n");  // the selected name is replaced
   d->WaitForExit();
   EXPECT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.files, (std::vector<std::string>{f.dir.file("a.imq")}));

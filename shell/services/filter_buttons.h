@@ -1,5 +1,5 @@
 // The filter dialog's nine radio buttons as the selection handler names them, and the one call
-// it makes on the dialog (the "Filter dialog" issue makes `Filters` implement it).
+// it makes on the dialog, which the filter dialog (`Filters`) implements.
 #pragma once
 
 // The radio buttons, in the order of the dialog's table.
