@@ -208,6 +208,57 @@ TEST_F(ImageCommands, PopupMenuOpensAtThePointerAndRunsTheChosenItemOnce) {
   atTelescope.stopHandlingEventsFor(&telescope());
 }
 
+// Keys typed into the image window: accelerator letters in either case, the letters that do
+// nothing, F3 passed on to the main window, F9 left to the frame.
+TEST_F(ImageCommands, KeysOfTheImageWindow) {
+  struct Row {
+    const char* what;
+    unsigned vk;
+    char ch;
+    std::vector<ULONG> atTelescope, atMain;
+    bool tracking;
+  };
+  const Row rows[] = {
+      {"w asks who the image is", 0, 'w', {WM_USER_WHO_AM_I}, {WM_USER_STATUS_TEXT}, false},
+      {"n attaches a note like N", 0, 'n', {}, {}, true},
+      {"T does nothing", 0, 'T', {}, {}, false},
+      {"c does nothing", 0, 'c', {}, {}, false},
+      {"Z does nothing", 0, 'Z', {}, {}, false},
+      {"F3 goes to the main window", IK::f3, 0, {}, {WM_USER_HOT_KEY}, false},
+      {"F5 does nothing", IK::f5, 0, {}, {}, false},
+  };
+  test::EventRecorder atTelescope, atMain;
+  atTelescope.handleEventsFor(&telescope());
+  atMain.handleEventsFor(run->MainWindow());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    atTelescope.clear();
+    atMain.clear();
+    if (row.vk) d().Key(row.vk);
+    else d().Char(row.ch);
+    d().WaitIdle();
+    EXPECT_EQ(d().Tracking().has_value(), row.tracking);
+    if (row.tracking) {
+      d().Key(IK::esc);
+      d().WaitIdle();
+      atMain.clear();  // the cancelled box's message
+    }
+    EXPECT_EQ(atTelescope.events(), row.atTelescope);
+    std::vector<ULONG> main = atMain.events();
+    // Repaints clear the information area on their own; they are not the key's doing.
+    main.erase(std::remove(main.begin(), main.end(), WM_USER_CLEAR_STATUS), main.end());
+    EXPECT_EQ(main, row.atMain);
+  }
+  atTelescope.stopHandlingEventsFor(&telescope());
+  atMain.stopHandlingEventsFor(run->MainWindow());
+  // F9 is not the image window's: its key reaches the frame's default processing.
+  d().RecordDefaultProcessing(image->handle());
+  d().Key(IK::f9);
+  d().WaitIdle();
+  const auto defaults = d().DefaultProcessed();
+  EXPECT_NE(std::find(defaults.begin(), defaults.end(), WM_CHAR), defaults.end());
+}
+
 // The boxes of the frame (window 808 x 584, border 4): the first tracking rectangle is
 // (354, 242)-(450, 338), 92 pels plus the border wide.
 struct BoxDrag {
