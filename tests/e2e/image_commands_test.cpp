@@ -557,6 +557,68 @@ TEST_F(ImageCommands, FailuresOfSaveAndFilter) {
   atMain.stopHandlingEventsFor(run->MainWindow());
 }
 
+// The request table and the palette slots: print requests keep their entries and give their
+// filter slot back; fifty entries fill the table, after which a note and a filter are refused;
+// the eleventh palette dialog of a window is refused although the first ten were dismissed.
+TEST_F(ImageCommands, RequestTableAndPaletteSlotsFill) {
+  test::EventRecorder atMain;
+  atMain.handleEventsFor(run->MainWindow());
+  const auto count = [&](ULONG id) {
+    const auto events = atMain.events();
+    return std::count(events.begin(), events.end(), id);
+  };
+  for (int i = 0; i < 10; ++i) WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'P');
+  d().WaitIdle();
+  EXPECT_EQ(count(WM_USER_MAX_PALETTES), 0);
+  WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'P');
+  d().WaitIdle();
+  EXPECT_EQ(count(WM_USER_MAX_PALETTES), 1);
+
+  WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'R');
+  d().WaitIdle();
+  EXPECT_EQ(image->ElementTableOf()[0].bOperation, PRINT_REQUEST_ELEMENT);
+  EXPECT_EQ(image->PrintingOf(), 0);
+  EXPECT_EQ(count(WM_USER_FILTER_DONE), 1) << "the print's filter slot went back";
+  // A filter request keeps its entry free: the next request takes the same one.
+  WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'F');
+  d().WaitIdle();
+  EXPECT_EQ(image->ElementTableOf()[1].bOperation, OPERATION_NONE);
+  EXPECT_EQ(image->LastElementIndexOf(), 1);
+  for (int i = 1; i < 50; ++i) {
+    WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'R');
+    d().WaitIdle();
+  }
+  EXPECT_EQ(image->ElementTableOf()[49].bOperation, PRINT_REQUEST_ELEMENT);
+  atMain.clear();
+  for (char key : {'N', 'F', 'R'}) {
+    SCOPED_TRACE(key);
+    WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, key);
+    d().WaitIdle();
+    EXPECT_FALSE(d().Tracking().has_value());
+    EXPECT_EQ(count(WM_USER_MAX_FILTERS), 1);
+    atMain.clear();
+  }
+  atMain.stopHandlingEventsFor(run->MainWindow());
+}
+
+// On a display that does not show exactly 256 colours, Select Palette is refused.
+TEST(ImageCommandsOnOtherDisplays, SelectPaletteNeeds256Colours) {
+  test::ProgramOptions options;
+  options.colors = 65536;
+  test::ProgramRun run(options);
+  test::OpenIntoSlot(run, kFrame);
+  ImageWindow* image = test::ImageWindowOf(run, 0);
+  ASSERT_NE(image, nullptr);
+  test::EventRecorder atMain;
+  atMain.handleEventsFor(run.MainWindow());
+  WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'P');
+  run.driver().WaitIdle();
+  atMain.stopHandlingEventsFor(run.MainWindow());
+  const auto events = atMain.events();
+  EXPECT_NE(std::find(events.begin(), events.end(), WM_USER_PALETTE_NEEDS_256_COLORS), events.end());
+  run.Exit();
+}
+
 // A close while a box is dragged waits until the dragging ends: the window is not deleted
 // under its own tracking loop.
 TEST_F(ImageCommands, CloseDuringTrackingWaitsForItsEnd) {
