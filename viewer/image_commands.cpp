@@ -85,8 +85,9 @@ bool ImageWindow::HandleCommandEvent(IEvent& event) {
       return true;
     case WM_USER_FILTER_CANCELLED:
     case WM_USER_FILTER_FAILED:
-      // The dialog's Cancel, or a run that failed: the output goes back and the slot with it.
-      if (pRequest) {
+      // The dialog's Cancel, or a run that failed: the output goes back and the slot with it
+      // (once: a report for a request already ended changes nothing).
+      if (pRequest && (fFilterActive || fPrinting)) {
         pOwner->postEvent(event.eventId(), 0, pRequest->ulSlot);
         GiveBackTarget();
       }
