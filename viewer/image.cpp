@@ -324,15 +324,7 @@ void ImageWindow::StoreNotationBoxesParameters(char* boxText) {
       return;
     }
     lElementIndex = free;
-    IMAGE_FILTER_REQUEST& entry = ResetElement(free);
-    entry.bOperation = NOTATION_BOX_ELEMENT;
-    entry.pImageWindow = this;
-    entry.pHelpWindow = pHelp;
-    entry.hwndImage = hwndFrame;
-    entry.pbSource = pbPixels;
-    entry.pbTarget = nullptr;
-    entry.ulWidth = static_cast<ULONG>(cxImage);
-    entry.ulHeight = static_cast<ULONG>(cyImage);
+    IMAGE_FILTER_REQUEST& entry = NewNotationEntry(free);
     char record[kRecordLength + 1];
     std::memcpy(record, boxText + r * kRecordLength, kRecordLength);
     record[kRecordLength] = 0;

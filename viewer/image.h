@@ -113,6 +113,7 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   void ToggleGrid();
   LONG FirstFreeElement() const;
   IMAGE_FILTER_REQUEST& ResetElement(LONG index);
+  IMAGE_FILTER_REQUEST& NewNotationEntry(LONG index);
   void EnsureOverlay();
   void GiveBackPixels(ELEMENT* pixels);
   void EnterModal() { ++lModalDepth; }

@@ -177,6 +177,20 @@ IMAGE_FILTER_REQUEST& ImageWindow::ResetElement(LONG index) {
   return entry;
 }
 
+// An annotation box's entry: the window, its help, its pixels and the image's size; the box
+// and the letter are the caller's to set.
+IMAGE_FILTER_REQUEST& ImageWindow::NewNotationEntry(LONG index) {
+  IMAGE_FILTER_REQUEST& entry = ResetElement(index);
+  entry.bOperation = NOTATION_BOX_ELEMENT;
+  entry.pImageWindow = this;
+  entry.pHelpWindow = pHelp;
+  entry.hwndImage = hwndFrame;
+  entry.pbSource = pbPixels;
+  entry.ulWidth = static_cast<ULONG>(cxImage);
+  entry.ulHeight = static_cast<ULONG>(cyImage);
+  return entry;
+}
+
 void ImageWindow::EnsureOverlay() {
   if (!pOverlay) pOverlay = new OverlayEffects(this, pOwner, hpsImage);
 }
@@ -383,15 +397,7 @@ void ImageWindow::AttachNote() {
     pOwner->postEvent(WM_USER_MAX_FILTERS, 0, 0);
     return;
   }
-  const LONG index = lElementIndex;
-  IMAGE_FILTER_REQUEST& entry = ResetElement(index);
-  entry.bOperation = NOTATION_BOX_ELEMENT;
-  entry.pImageWindow = this;
-  entry.pHelpWindow = pHelp;
-  entry.hwndImage = hwndFrame;
-  entry.pbSource = pbPixels;
-  entry.ulWidth = static_cast<ULONG>(cxImage);
-  entry.ulHeight = static_cast<ULONG>(cyImage);
+  IMAGE_FILTER_REQUEST& entry = NewNotationEntry(lElementIndex);
   entry.chNotation = chNotationLetter;
   EnsureOverlay();
   LONG rc;
