@@ -11,18 +11,23 @@
 #include <sstream>
 
 #include "formats/telescop.h"
+#include "platform/desktop/input.h"
 #include "platform/fs/file.h"
 #include "platform/gpi/gpi_testing.h"
 #include "platform/os2.h"
 #include "platform/testdrv/dialogs_access.h"
+#include "filters/filter_thread_slot.h"
 #include "shell/process.h"
 #include "shell/services/memmgr.h"
 #include "shell/services/taveno.h"
 #include "support/load_helpers.h"
 #include "support/program.h"
+#include "support/window_thread.h"
 #include "viewer/image.h"
 #include "viewer/notebook_pages.h"
 #include "viewer/overlay_effects.h"
+
+extern FILTER_THREAD_SLOT FilterPool[MAX_FILTER_THREADS];
 
 namespace {
 
@@ -195,6 +200,16 @@ TEST_F(ImageCommands, PopupMenuOpensAtThePointerAndRunsTheChosenItemOnce) {
   EXPECT_TRUE(atTelescope.events().empty());
   EXPECT_EQ(image->PopupMenuOf(), nullptr);
 
+  // An item's mnemonic chooses it: g for the grid.
+  d().DoubleClick(p.x, p.y, 2);
+  d().WaitIdle();
+  ASSERT_NE(d().OpenPopup(frame), 0u);
+  d().Char('g');
+  d().WaitIdle();
+  EXPECT_EQ(d().OpenPopup(frame), 0u);
+  ASSERT_TRUE(image->OverlayOf());
+  EXPECT_TRUE(image->OverlayOf()->GridDrawn());
+
   // Attach a Note from the menu starts the dragging only once the menu has gone.
   d().DoubleClick(p.x, p.y, 2);
   d().WaitIdle();
@@ -257,6 +272,14 @@ TEST_F(ImageCommands, KeysOfTheImageWindow) {
   d().WaitIdle();
   const auto defaults = d().DefaultProcessed();
   EXPECT_NE(std::find(defaults.begin(), defaults.end(), WM_CHAR), defaults.end());
+  // The system's keys stay: F1 asks for help, Alt+F4 closes the image.
+  const size_t helps = d().HelpRequests().size();
+  d().Key(IK::f1);
+  d().WaitIdle();
+  EXPECT_EQ(d().HelpRequests().size(), helps + 1);
+  d().Key(IK::f4, pl::desktop::kAlt);
+  d().WaitIdle();
+  EXPECT_EQ(test::ImageWindowOf(*run, 0), nullptr);
 }
 
 // The boxes of the frame (window 808 x 584, border 4): the first tracking rectangle is
@@ -617,6 +640,51 @@ TEST(ImageCommandsOnOtherDisplays, SelectPaletteNeeds256Colours) {
   const auto events = atMain.events();
   EXPECT_NE(std::find(events.begin(), events.end(), WM_USER_PALETTE_NEEDS_256_COLORS), events.end());
   run.Exit();
+}
+
+// A filter's end as its thread reports it: the output shows in the bitmap (the overlays drawn
+// again on top), and becomes the image for later saves and filters only when cumulative; the
+// slot goes back to the main window.
+TEST_F(ImageCommands, FilterDonePutsTheOutputIntoTheBitmap) {
+  d().Char('g');  // a grid, which must still show over the filtered picture
+  d().WaitIdle();
+  const std::vector<std::string> loaded = test::PixelRows(*image);
+  for (const bool cumulative : {false, true}) {
+    SCOPED_TRACE(cumulative);
+    test::EventRecorder atMain;
+    atMain.handleEventsFor(run->MainWindow());
+    ULONG slotIndex = 99;
+    test::OnThreadOf(image, [&] {
+      image->ProcessSelection(158);  // Filter: a slot reserved, its output taken
+      for (FILTER_THREAD_SLOT& slot : FilterPool)
+        if (slot.Request.pImageWindow == image && slot.Request.pbTarget) {
+          IMAGE_FILTER_REQUEST& r = slot.Request;
+          for (ULONG y = 0; y < r.ulHeight; ++y)
+            for (ULONG x = 0; x < size_t(image->RowStrideOf()); ++x)
+              r.pbTarget[y * size_t(image->RowStrideOf()) + x] = static_cast<BYTE>(255 - r.pbSource[y * size_t(image->RowStrideOf()) + x]);
+          r.fCumulative = cumulative;
+          slotIndex = r.ulSlot;
+        }
+      // The filter thread's report, before the stand-in dialog's cancel that is queued already.
+      WinSendMsg(image->handle(), WM_USER_FILTER_DONE, 0, 0);
+    });
+    d().WaitIdle();
+    atMain.stopHandlingEventsFor(run->MainWindow());
+    ASSERT_NE(slotIndex, 99u);
+    EXPECT_EQ(image->FilterActiveOf(), 0);
+    const auto events = atMain.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), WM_USER_FILTER_DONE), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), WM_USER_FILTER_CANCELLED), 0) << "the slot went back twice";
+    const std::vector<uint32_t> pels = BitmapPels(*image);
+    const auto original = [&](LONG x, LONG y) { return static_cast<unsigned char>(loaded[size_t(y)][size_t(x)]); };
+    EXPECT_EQ(pels[300 * 800 + 301], 255u - original(301, 300));
+    EXPECT_EQ(pels[300 * 800 + 98], pels[301 * 800 + 98]) << "the grid's solid line";
+    if (cumulative) {
+      EXPECT_EQ(static_cast<unsigned char>(test::PixelRows(*image)[300][301]), 255u - original(301, 300));
+    } else {
+      EXPECT_TRUE(test::PixelRows(*image) == loaded) << "a filter that is not cumulative changed the pixels";
+    }
+  }
 }
 
 // A close while a box is dragged waits until the dragging ends: the window is not deleted
