@@ -178,10 +178,13 @@ LONG HuffmanFileDecoder::DecompressImageFile(const char* archivePath, const char
 }
 
 LONG HuffmanFileDecoder::OpenImageFiles() {
-  input_ = pl::fopen(inputName_.c_str(), "rb");
+  input_ = pl::OpenRegularFile(inputName_.c_str());
   if (!input_ || !IsRegularFile(input_)) return RC_FILE_IO_ERROR;
   if (NamesOpenFile(outputName_, input_)) return RC_OUTPUT_FILE_OPEN_ERROR;
-  output_ = pl::fopen(outputName_.c_str(), "wb");
+  // The work file is made new: whatever stands at its name (an earlier work file, or a link
+  // someone planted there) is removed as a name, and the file is then created exclusively.
+  pl::fs::Remove(outputName_);
+  output_ = pl::fopen(outputName_.c_str(), "wbx");
   if (!output_) return RC_OUTPUT_FILE_OPEN_ERROR;
   return RC_SUCCESS;
 }

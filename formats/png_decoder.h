@@ -76,6 +76,7 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   uint64_t inflatedBytes = 0;
   std::unique_ptr<FastInflateDecoder> inflater;
   bool textWriteFailed = false;
+  bool workFileFailed = false;  // a work, text or pass file could not be made, written or read
 
   // Rows.
   std::vector<BYTE> currentRow, previousRow, expandedRow;
@@ -89,7 +90,7 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   bool extraDataWarned = false;
   uint64_t extraDataBytes = 0;
 
-  // Files, by absolute path in the temporary-work directory.
+  // Files, by absolute path in the work directory the caller names.
   std::string workDirectory;
   std::string passFileNames[PNG_PASSES];
   FILE* passFiles[PNG_PASSES] = {};

@@ -101,8 +101,13 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirector
   // A text file left by an earlier load (a crash, a kill) must not lend this image its notes,
   // label, boxes or signature: every decode starts without one.
   pl::fs::Remove(d.textFileName);
+  if (d.workDirectory.empty()) {
+    d.workFileFailed = true;
+    return PNG_OUTPUT_FAILED;
+  }
 
   const LONG rc = ReadChunks();
+  if (rc == PNG_OUTPUT_FAILED) d.workFileFailed = true;
   // What the record points to stays; the buffers of the decode go.
   d.chunkBuffer = {};
   d.window.reset();
@@ -625,7 +630,8 @@ LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
     pl::fs::Remove(workFileName);
     if (RenameFile(passFileNames[0], workFileName)) return PNG_OK;
   }
-  FILE* out = pl::fopen(workFileName.c_str(), "wb");
+  pl::fs::Remove(workFileName);
+  FILE* out = pl::fopen(workFileName.c_str(), "wbx");
   if (!out) return PNG_OUTPUT_FAILED;
   std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
   LONG rc = PNG_OK;
@@ -647,7 +653,9 @@ LONG PNGFileProcessor::Decoder::CopyPassFile(FILE* from, FILE* to) {
   size_t n;
   while ((n = std::fread(block, 1, sizeof block, from)) > 0)
     if (!WriteAll(to, block, n)) return PNG_OUTPUT_FAILED;
-  return std::ferror(from) ? PNG_READ_FAILED : PNG_OK;
+  if (!std::ferror(from)) return PNG_OK;
+  workFileFailed = true;
+  return PNG_READ_FAILED;
 }
 
 // Each pixel's bytes are the next bytes of the pass that holds it (the Adam7 pass of its row and
@@ -690,7 +698,9 @@ LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
 LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
   if (passFiles[n]) std::fclose(passFiles[n]);
-  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "wb");
+  // Made new: whatever stands at the name (a pass file of an earlier decode, a link) goes first.
+  pl::fs::Remove(passFileNames[n]);
+  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "wbx");
   if (!passFiles[n]) return PNG_OUTPUT_FAILED;
   std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
   return PNG_OK;
@@ -700,7 +710,10 @@ LONG PNGFileProcessor::Decoder::ReopenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
   if (passFiles[n]) std::fclose(passFiles[n]);
   passFiles[n] = pl::fopen(passFileNames[n].c_str(), "rb");
-  if (!passFiles[n]) return PNG_READ_FAILED;
+  if (!passFiles[n]) {
+    workFileFailed = true;
+    return PNG_READ_FAILED;
+  }
   std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
   return PNG_OK;
 }
@@ -716,4 +729,15 @@ void PNGFileProcessor::Decoder::ClosePassFiles() {
 void PNGFileProcessor::Decoder::RemovePassFiles() {
   for (const std::string& name : passFileNames)
     if (!name.empty()) pl::fs::Remove(name);
+}
+
+bool PNGFileProcessor::WorkFileFailedOf() const { return pDecoder && pDecoder->workFileFailed; }
+
+void PNGFileProcessor::RemoveWorkFiles() {
+  if (!pDecoder) return;
+  Decoder& d = *pDecoder;
+  d.ClosePassFiles();
+  d.RemovePassFiles();
+  if (!d.workFileName.empty()) pl::fs::Remove(d.workFileName);
+  if (!d.textFileName.empty()) pl::fs::Remove(d.textFileName);
 }

@@ -198,16 +198,20 @@ LONG PNGFileProcessor::ProcessInputPNG(FILE* file, const std::string& workDirect
   png_byte signature[8];
   bool ok = file && std::fread(signature, 1, sizeof signature, file) == sizeof signature &&
             png_sig_cmp(signature, 0, sizeof signature) == 0;
-  if (ok) {
-    std::rewind(file);
-    ok = DecodePNGFile(file, workDirectory) == PNG_OK;
+  if (!ok) {
+    lStatus = 0;
+    return RC_INVALID_FORMAT;
   }
+  std::rewind(file);
+  ok = DecodePNGFile(file, workDirectory) == PNG_OK;
   // Rows of more or fewer bytes per pixel than one would be read as another image: only grey
   // and palette images of 8 bits or less are shown.
   if (ok) ok = pImgInfo->lChannels == 1 && pImgInfo->lBitDepth <= 8;
   if (ok) return 0;
   lStatus = 0;
-  return RC_INVALID_FORMAT;
+  const bool workFiles = WorkFileFailedOf();
+  RemoveWorkFiles();
+  return workFiles ? RC_OUTPUT_FILE_OPEN_ERROR : RC_INVALID_FORMAT;
 }
 
 // ---------------------------------------------------------------------------------------------

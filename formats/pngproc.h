@@ -2,8 +2,8 @@
 // PNG writer and the PNG decoder; `PNGFileProcessor` is bound to one record. It writes a PNG
 // file through libpng (8-bit grey, with the notes, label text and annotation boxes in tEXt
 // chunks), and reads one by decoding it into the work file "tempimag" (and its text chunks into
-// "temptext") in the temporary-work directory of the settings; its four text loaders then take
-// this system's texts back out of "temptext".
+// "temptext") in the work directory its caller names; its four text loaders then take this
+// system's texts back out of "temptext".
 //
 // Work file layout: no header; rows top to bottom, each `lWidth` pixels left to right, each
 // pixel its samples in PNG order (grey; grey, alpha; red, green, blue; red, green, blue, alpha;
@@ -106,10 +106,11 @@ class PNGFileProcessor {
   LONG ProcessOutputPNG(char* path);
 
   // Reads a PNG file open for binary reading at its start: its signature must be PNG's, then
-  // the decoder fills the record, the work file and the text file, which it makes in
-  // `workDirectory` (the settings' temporary-work directory). Only grey and palette images
-  // of 8 bits or less, whose work-file rows hold one byte per pixel, are taken. 0, or
-  // RC_INVALID_FORMAT with the status cleared (the decoder's own code is not passed on).
+  // the decoder fills the record, the work file and the text file in `workDirectory`. Only grey
+  // and palette images of 8 bits or less, whose work-file rows hold one byte per pixel, are
+  // taken. 0, or with the status cleared: RC_OUTPUT_FILE_OPEN_ERROR when the work files could
+  // not be made, written or read back (no work directory included), else RC_INVALID_FORMAT (the
+  // decoder's own code is not passed on). A failed read leaves no work file behind.
   LONG ProcessInputPNG(FILE* file, const std::string& workDirectory);
 
   // The text loaders, run after a successful read. Each opens the text file named in the
@@ -128,8 +129,8 @@ class PNGFileProcessor {
 
   LONG StatusOf() const { return lStatus; }
 
-  // Decodes a PNG file open for binary reading at its start into the work file "tempimag", the
-  // text file "temptext" and its pass files, all in `workDirectory`. 0, or a failure code:
+  // Decodes a PNG file open for binary reading at its start, its work files ("tempimag",
+  // "temptext", "pngpass0.tmp" to "pngpass6.tmp") in `workDirectory`. 0, or a failure code:
   //   1-3 from the inflate decoder, 2 no memory, 3 a read of the input or of a pass file failed,
   //   4 an output file cannot be created or written, 5 not a PNG file of the accepted kinds or a
   //   malformed chunk, 6 the final consistency check failed, 8 IEND without image data, 9 an
@@ -137,6 +138,10 @@ class PNGFileProcessor {
   // On success the work file is complete and closed and its name is in the record; the texts
   // and names the record points to stay valid while this object lives.
   LONG DecodePNGFile(FILE* file, const std::string& workDirectory);
+  // After a failed decode: whether it failed on its work files (made, written or read back).
+  bool WorkFileFailedOf() const;
+  // Removes the work files of the last decode (after a failure).
+  void RemoveWorkFiles();
 
   // 0, or 6 when the record does not describe a decoded image.
   LONG CheckImageConsistency(IMG_INFO* info);

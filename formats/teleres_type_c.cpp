@@ -58,7 +58,7 @@ bool TelescopeResolutionEnhancerTypeC::MakeLabelFilePath() {
 IBase::Boolean TelescopeResolutionEnhancerTypeC::ExternalLabelFileIsValid(char* labelText, LONG* recordBytes,
                                                                           LONG* rows) {
   // Found without regard to case: "img01.img" has its label in "img01.lbl" as well.
-  FILE* labelFile = pl::fopen(pLabelFilePath, "r");
+  FILE* labelFile = pl::OpenRegularFile(pLabelFilePath);
   if (!labelFile) return false;
   bool njpl = ReadLabelLine(labelFile) && label_scan::BeginsWith(pFileBuffer, KEYWORD_NJPL);
   if (njpl && labelText) {

@@ -193,8 +193,9 @@ void TelescopeResolutionEnhancerTypeE::TakeItem(const char* keyText, const char*
 // ---------------------------------------------------------------------------------------------
 // PNG.
 
-TelescopeResolutionEnhancerTypeF::TelescopeResolutionEnhancerTypeF(IWindow* owner, const char* imagePath)
-    : TelescopeResolutionEnhancer(owner), pImagePath(imagePath) {}
+TelescopeResolutionEnhancerTypeF::TelescopeResolutionEnhancerTypeF(IWindow* owner, const char* imagePath,
+                                                                   std::string workDirectory)
+    : TelescopeResolutionEnhancer(owner), pImagePath(imagePath), strWorkDirectory(std::move(workDirectory)) {}
 
 TelescopeResolutionEnhancerTypeF::~TelescopeResolutionEnhancerTypeF() {
   IFUNCTRACE_DEVELOP();
@@ -222,9 +223,12 @@ IBase::Boolean TelescopeResolutionEnhancerTypeF::ObjectIdentified(FILE* imageFil
   delete pPngProcessor;
   pPngProcessor = new PNGFileProcessor(nullptr, pImageInfo);  // the reader is no window
 
-  // 3. The decode into the raw work file and the text file, in the temporary-work directory.
-  if (!pTavenoConfiguration) return false;
-  if (pPngProcessor->ProcessInputPNG(imageFile, pTavenoConfiguration->TempWorkFileLocationOf().str()) != 0) return false;
+  // 3. The decode into the raw work file and the text file.
+  fWorkFileFailed = false;
+  if (LONG rc = pPngProcessor->ProcessInputPNG(imageFile, strWorkDirectory)) {
+    fWorkFileFailed = rc == RC_OUTPUT_FILE_OPEN_ERROR;
+    return false;
+  }
 
   // 4. One record of width bytes per row.
   lRecordLength = pImageInfo->lWidth;
@@ -237,6 +241,8 @@ IBase::Boolean TelescopeResolutionEnhancerTypeF::ObjectIdentified(FILE* imageFil
   pRawFile = pImageInfo->pszWorkFileName ? pl::fopen(pImageInfo->pszWorkFileName, "rb") : nullptr;
   if (!pRawFile) {
     WriteDiagnostic("Error opening Raw Image file");
+    fWorkFileFailed = true;
+    pPngProcessor->RemoveWorkFiles();
     return false;
   }
   pInputFile = pRawFile;

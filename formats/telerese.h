@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "formats/teleres.h"
 
@@ -51,8 +52,9 @@ class TelescopeResolutionEnhancerTypeE : public TelescopeResolutionEnhancer {
 // its PNG files come back through LoadRetrievedText and SignatureLocated.
 class TelescopeResolutionEnhancerTypeF : public TelescopeResolutionEnhancer {
  public:
-  // `imagePath` is the path the user chose; it must outlive the reader.
-  TelescopeResolutionEnhancerTypeF(IWindow* owner, const char* imagePath);
+  // `imagePath` is the path the user chose; it must outlive the reader. The work files go into
+  // `workDirectory` (empty: there is none, and a PNG file cannot be read).
+  TelescopeResolutionEnhancerTypeF(IWindow* owner, const char* imagePath, std::string workDirectory);
   // Closes the raw work file, gives the decoding record back and deletes the front end.
   ~TelescopeResolutionEnhancerTypeF() override;
 
@@ -66,9 +68,15 @@ class TelescopeResolutionEnhancerTypeF : public TelescopeResolutionEnhancer {
   // SIGNATURE text of this system; `*signature` becomes true when its value begins with 'Y'.
   IBase::Boolean SignatureLocated(IBase::Boolean* signature) override;
 
+  // After a false answer: whether the file is a PNG file whose work files could not be made,
+  // written or read back (the load then reports the work-file error, not an invalid format).
+  bool WorkFileFailedOf() const { return fWorkFileFailed; }
+
  private:
   [[maybe_unused]] const char* pImagePath;  // kept: the front end reads the open file
   IMG_INFO* pImageInfo = nullptr;           // ALLOC_PNG_INTERFACE block
   PNGFileProcessor* pPngProcessor = nullptr;
   FILE* pRawFile = nullptr;                 // the raw work file, opened here
+  std::string strWorkDirectory;
+  bool fWorkFileFailed = false;
 };

@@ -18,6 +18,7 @@
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
 #include "formats/import_exporter.h"
+#include "shell/services/work_directory.h"
 #include "viewer/image.h"
 #include "viewer/notebook.h"
 #include "viewer/notebook_pages.h"
@@ -152,6 +153,7 @@ LONG Telescope::ProcessNewImageFile() {
   ReleaseObject();
   if (failed) {
     DeleteReader();
+    RemoveWorkFiles();
     RemovePages();
     delete pImageWindow;
     pImageWindow = nullptr;
@@ -174,21 +176,29 @@ LONG Telescope::AcquireObject(char* path, IBase::Boolean interactive) {
   const std::string& chosen = strChosenPath;
   std::string current = chosen;
 
+  // The work files of this load go into the run's own directory inside the configured location.
+  strWorkDirectory = PrivateWorkDirectory::In(pTavenoConfiguration->TempWorkFileLocationOf().str());
+  szWorkFile = strWorkDirectory.empty() ? std::string() : pl::path::Join(strWorkDirectory, "tempimag");
+
   // An archive image is decoded into the work file first.
   bool pngFirst = false;
   if (ContainsNoCase(chosen, IMQ_FILE_EXTENSION)) {
-    szWorkFile = pl::path::Join(pTavenoConfiguration->TempWorkFileLocationOf().str(), "tempimag");
+    if (szWorkFile.empty()) return RC_OUTPUT_FILE_OPEN_ERROR;
     auto decoder = std::make_unique<HuffmanFileDecoder>();
     LONG rc = decoder->DecodeToFile(current.data(), szWorkFile.data());
     decoder.reset();
-    if (rc != 0) return rc;
+    if (rc != 0) {
+      RemoveWorkFiles();
+      return rc;
+    }
     current = szWorkFile;
   } else if (ContainsNoCase(chosen, PNG_FILE_EXTENSION)) {
     pngFirst = true;
   }
 
   lMaxBytes = pl::fs::FileSize64(current);
-  pImageFile = pl::fopen(current.c_str(), "rb");
+  // Only a regular file is an image: a FIFO, a device or a directory is the file error at once.
+  pImageFile = pl::OpenRegularFile(current.c_str());
   if (!pImageFile) {
     Diagnose("Error opening Raw Image file");
     return RC_FILE_IO_ERROR;
@@ -211,12 +221,12 @@ LONG Telescope::AcquireObject(char* path, IBase::Boolean interactive) {
   if (rc != 0) {
     DeleteReader();
     GiveBackBoxText();
+    RemoveWorkFiles();
   }
   // A load that ran the PNG front end but ended before the signature query removes the text
   // file, as its fourth loader would have: the next PNG load must not read these texts.
   if (fPngFrontEndRan) {
-    const std::string textFile = pl::path::Join(pTavenoConfiguration->TempWorkFileLocationOf().str(), "temptext");
-    pFileSystem->DeleteThisFile(textFile.c_str());
+    if (!strWorkDirectory.empty()) pl::fs::Remove(pl::path::Join(strWorkDirectory, "temptext"));
     fPngFrontEndRan = false;
   }
   return rc;
@@ -236,16 +246,31 @@ LONG Telescope::IdentifyWithReader(const std::string& chosenPath, bool pngFirst)
     return false;
   };
   // The PNG front end may leave texts in "temptext" whether or not its reader answers true.
+  // A PNG file whose work files fail is no invalid format: the probe ends with the work-file
+  // error.
+  bool workFileFailed = false;
   auto attemptPng = [&] {
     fPngFrontEndRan = true;
-    pngReader = attempt(new TelescopeResolutionEnhancerTypeF(this, chosenPath.c_str()), false);
-    return pngReader;
+    auto* reader = new TelescopeResolutionEnhancerTypeF(this, chosenPath.c_str(), strWorkDirectory);
+    pLabelText[0] = 0;
+    std::rewind(pImageFile);
+    if (reader->ObjectIdentified(pImageFile, nullptr, &recordBytes, &rows)) {
+      pReader = reader;
+      pngReader = true;
+      return true;
+    }
+    workFileFailed = reader->WorkFileFailedOf();
+    delete reader;
+    return false;
   };
   // A ".PNG" name tries the PNG reader first; the probe still follows when it answers false.
-  if (!(pngFirst && attemptPng()) && !attempt(new TelescopeResolutionEnhancerTypeA(this), true) &&
-      !attempt(new TelescopeResolutionEnhancerTypeC(this, chosenPath.c_str()), true) &&
-      !attempt(new TelescopeResolutionEnhancerTypeE(this), true) && !attemptPng())
-    return RC_INVALID_FORMAT;
+  bool found = pngFirst && attemptPng();
+  if (!found && !workFileFailed)
+    found = attempt(new TelescopeResolutionEnhancerTypeA(this), true) ||
+            attempt(new TelescopeResolutionEnhancerTypeC(this, chosenPath.c_str()), true) ||
+            attempt(new TelescopeResolutionEnhancerTypeE(this), true) || attemptPng();
+  if (workFileFailed) return RC_OUTPUT_FILE_OPEN_ERROR;
+  if (!found) return RC_INVALID_FORMAT;
 
   // Rows and widths from a label are checked before anything is allocated: a width that is
   // not positive, or more pixels than the largest image block, is no image of ours.
@@ -337,7 +362,7 @@ void Telescope::CaptionAndPages() {
   pStatisticsPage = pNotebook->CreateImageStatisticsPage(szSlotName);
   pStatisticsPage->UpdateStatistics(pLabelText);
   pNotesPage = pNotebook->CreateUserNotesPage(szSlotName);
-  if (pNotesText && *pNotesText) pNotesPage->AddText(pNotesText);
+  if (pNotesText && *pNotesText) pNotesPage->AddSavedText(pNotesText);
   if (auto* text = static_cast<char*>(pMemoryManager->AllocateMemoryBlock(ALLOC_TEXT_BUFFER, kIdentificationTextSize))) {
     std::snprintf(text, kIdentificationTextSize, "IMAGE ID: %s\nTARGET: %s\nSPACECRAFT: %s\nMISSION PHASE: %s\nFILE NAME: %s",
                   szImageId, szTarget, szSpacecraft, szMissionPhase, pSlot->szFileName.c_str());
@@ -480,6 +505,13 @@ void Telescope::DeletePageObjects() {
 void Telescope::DeleteReader() {
   delete pReader;
   pReader = nullptr;
+}
+
+void Telescope::RemoveWorkFiles() {
+  if (strWorkDirectory.empty()) return;
+  for (const char* name : {"tempimag", "temptext"}) pl::fs::Remove(pl::path::Join(strWorkDirectory, name));
+  for (int pass = 0; pass < 7; pass++)
+    pl::fs::Remove(pl::path::Join(strWorkDirectory, "pngpass" + std::to_string(pass) + ".tmp"));
 }
 
 void Telescope::GiveBackBoxText() {

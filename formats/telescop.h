@@ -58,6 +58,7 @@ class Telescope : public IFrameWindow, public ICommandHandler, public WindowEven
   void RemovePages();
   void DeletePageObjects();
   void DeleteReader();
+  void RemoveWorkFiles();  // those a failed load made
   void GiveBackBoxText();
   void Diagnose(const char* text);
 
@@ -79,6 +80,7 @@ class Telescope : public IFrameWindow, public ICommandHandler, public WindowEven
   char* pBoxText = nullptr;
   std::string strChosenPath;  // the load's chosen path, which the detached-label reader keeps
   std::string szWorkFile;  // the work file's full name; never cut (a cut name could name another file)
+  std::string strWorkDirectory;  // the run's private work directory of this load; empty: none
   FILE* pImageFile = nullptr;
   LONG lRecordBytes = 0;
   LONG lSuffixBytes = 0;

@@ -3,3 +3,6 @@
 
 void RegisterShellDialogTemplates();
 void RegisterProductPicture();
+void RegisterMosaicDialogTemplate();
+void RegisterPrintResources();
+void RegisterNotebookPageTemplates();

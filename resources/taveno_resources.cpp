@@ -65,5 +65,8 @@ void RegisterTavenoResources() {
   RegisterMenus();
   RegisterHelpTables();
   RegisterShellDialogTemplates();
+  RegisterMosaicDialogTemplate();
   RegisterProductPicture();
+  RegisterPrintResources();
+  RegisterNotebookPageTemplates();
 }

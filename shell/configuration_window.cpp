@@ -120,5 +120,8 @@ void ConfigurationWindow::UpdateInformation() {
   pTavenoConfiguration->SetSavedFileLocation(SavedFileLocation.text().strip());
   pTavenoConfiguration->SetPaletteFileLocation(PaletteFileLocation.text().strip());
   pTavenoConfiguration->SetInvertAllImages(InvertImages.isSelected() ? 1 : 0);
-  pTavenoConfiguration->Write();
+  if (!pTavenoConfiguration->Write()) {
+    IMessageBox box(this);
+    box.show(pTavenoConfiguration->WriteFailureText(), IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::applicationModal);
+  }
 }

@@ -8,6 +8,7 @@
 #include "shell/configuration_window.h"
 #include "shell/process.h"
 #include "shell/product_information.h"
+#include "shell/services/error_box.h"
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
 
@@ -204,7 +205,7 @@ void uiApplicationWindow::SetFilterPreferences(IEvent& event) {
     case 5: pTavenoConfiguration->SetPreferredCumulativeEffects(value); break;
     default: return;  // any other item stores nothing
   }
-  pTavenoConfiguration->Write();
+  if (!pTavenoConfiguration->Write()) ShowErrorBox(pTavenoConfiguration->WriteFailureText());
 }
 
 void uiApplicationWindow::HotKeyResponse(HOT_KEY key) {

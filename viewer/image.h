@@ -11,6 +11,7 @@
 #include "platform/os2.h"
 #include "shell/services/taveno.h"
 #include "shell/services/window_event_handler.h"
+#include "print/printer_device.h"
 #include "viewer/image_file_source.h"
 
 class Telescope;
@@ -20,7 +21,6 @@ class OverlayEffects;
 class MenuHandler;
 class PopupMenu;
 class PaletteSelector;
-class PrinterDevice;
 class FileWindow;
 struct FILTER_THREAD_SLOT;
 enum HOT_KEY : BYTE;
@@ -32,7 +32,7 @@ inline constexpr BYTE PRINT_REQUEST_ELEMENT = OPERATION_CONTRAST;
 // height less twice the border, the shown width less twice the border, 0.
 using BOX = LONG[8];
 
-class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEventHandler {
+class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEventHandler, public PrintSource {
  public:
   ImageWindow(Telescope* telescope, IWindow* owner);
   ~ImageWindow() override;
@@ -57,6 +57,9 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   void RenderFilteredImage();
   void HotKeyResponse(HOT_KEY key);
   void AcceleratorKeyResponse(char key);
+  // The document fields of a print's record (MAIN_PARM): the pixel buffer is printed, so the
+  // overlays and a filter that was not cumulative are not on the page.
+  void LoadImageParametersForPrinting(void* record) override;
 
   // A close that arrives while the window runs a modal operation of its own (a dialog, the
   // tracking of a box) waits until that operation has ended: the slot object hands its
@@ -178,10 +181,12 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   bool fCloseRequested = false;
   // A box is being tracked: apart from fFilterActive, which a filter's end may clear meanwhile.
   bool fAnnotating = false;
-  // A print was started from this window: a pixel buffer that a cumulative filter replaces may
-  // still be read by its print thread, so it is given back only with the window.
-  bool fPrintStarted = false;
+  // The thread of the window's last print, which reads the pixel buffer while it draws: a
+  // buffer a cumulative filter replaces meanwhile is given back only with the window, and the
+  // window's buffers only once that thread has ended.
+  TID tidPrint = 0;
   std::vector<ELEMENT*> apRetiredPixels;
+  bool PrintThreadRunning() const;
   LONG lModalDepth = 0;
   bool fShutdownDeferred = false;
   ULONG ulDeferredMsg = 0;

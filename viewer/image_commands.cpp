@@ -3,6 +3,7 @@
 // annotation boxes, clipboard, PNG save, grid), with the events by which the filter threads, the
 // filter dialog, the palette dialog and the print object report back. All on the slot's thread.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -353,8 +354,33 @@ void ImageWindow::GiveBackTarget() {
 // window may still be reading it, then with the window.
 void ImageWindow::GiveBackPixels(ELEMENT* pixels) {
   if (!pixels) return;
-  if (fPrintStarted) apRetiredPixels.push_back(pixels);
+  if (PrintThreadRunning()) apRetiredPixels.push_back(pixels);
   else pMemoryManager->DeallocateMemoryBlock(pixels);
+}
+
+bool ImageWindow::PrintThreadRunning() const {
+  if (!tidPrint) return false;
+  TID tid = tidPrint;
+  const APIRET rc = DosWaitThread(&tid, DCWW_NOWAIT);
+  return rc != NO_ERROR && rc != ERROR_INVALID_THREADID;
+}
+
+void ImageWindow::LoadImageParametersForPrinting(void* record) {
+  auto* pmp = static_cast<PMAIN_PARM>(record);
+  const char* title = pszTitle ? pszTitle : "";
+  std::free(pmp->pszTitle);
+  pmp->pszTitle = strdup(title);
+  std::snprintf(pmp->szDocName, sizeof pmp->szDocName, "%s", title);
+  pmp->hwndClient = hwndFrame;
+  pmp->ulDocType = DOC_BITMAP;
+  pmp->pbBits = pbPixels;
+  pmp->pbmih2 = &bmihImage;
+  pmp->pbmi2 = pbmiImage;
+  pmp->cxBitmap = pbmiImage ? pbmiImage->cx : 0;
+  pmp->cyBitmap = pbmiImage ? pbmiImage->cy : 0;
+  pmp->cxResolution = pmp->cyResolution = 0;  // fit to the page
+  pmp->pOverlayEffects = pOverlay;
+  tidPrint = pmp->tidPrint;
 }
 
 void ImageWindow::RenderFilteredImage() {
@@ -378,7 +404,6 @@ void ImageWindow::FilterFinished() {
 }
 
 void ImageWindow::PrintStep() {
-  fPrintStarted = true;
   {
     ModalScope modal(*this);
     pPrinter = new PrinterDevice(this);

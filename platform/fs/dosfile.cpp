@@ -275,7 +275,7 @@ APIRET DosOpen(PCSZ pszFileName, HFILE* pHf, PULONG pulAction, ULONG, ULONG, ULO
   struct stat st;
   if (host.empty() || ::stat(host.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
   if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;  // a directory does not open
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block here
   if (fd < 0) return ERROR_ACCESS_DENIED;
   *pHf = Files().insert(std::make_shared<OpenFile>(OpenFile{fd}));
   if (pulAction) *pulAction = 1;  // FILE_EXISTED

@@ -10,18 +10,37 @@ namespace pl {
 
 // fopen with the path rules: '\\' is '/', "X:" maps through the drive table, an existing file
 // is found without regard to case when the exact name is missing, and creating a file replaces
-// an existing case-insensitive match. Null (errno set) on failure, as fopen.
+// an existing case-insensitive match. Null (errno set) on failure, as fopen. A mode that writes
+// never follows a symbolic link at the name (ELOOP); "x" in it asks for a new file (EEXIST).
 FILE* fopen(const char* path, const char* mode);
+
+// Opens an existing file for binary reading (found as fopen finds it) only when it is a regular
+// file: it is opened without blocking and checked before a byte is read, so that a FIFO, a
+// device or a directory fails at once (null, errno EINVAL; ENOENT when there is nothing). A
+// `maxBytes` of 0 or more also refuses a larger file (EFBIG).
+FILE* OpenRegularFile(const char* path, int64_t maxBytes = -1);
 
 namespace fs {
 
 int64_t FileSize64(const std::string& path);  // -1 when it does not exist or is no file
 bool Exists(const std::string& path);         // anything at all
 bool IsDirectory(const std::string& path);
-bool Remove(const std::string& path);
+bool Remove(const std::string& path);            // the name; a link itself, not what it names
+
+// A directory of this user's own that no one else can write into: a real directory (not a
+// link), owned by the effective user, with no access for group or others.
+bool IsPrivateDirectory(const std::string& hostPath);
+// Makes a fresh directory `prefix` + six random characters inside `parent`, mode 0700, and
+// checks it as IsPrivateDirectory does. False (errno set) when it cannot be made.
+bool MakePrivateDirectory(const std::string& parent, const std::string& prefix, std::string& made);
+// Removes a directory and everything in it, following no link. False when something stays.
+bool RemoveTree(const std::string& hostPath);
 
 // Writes a file through a temporary file beside it and a rename, so that a failed write never
 // damages the file that was there. Commit() reports every failure, the final close included.
+// The temporary file has no name while it is written (O_TMPFILE; where the file system cannot,
+// a short one of its own): any valid name can be written, and a write killed midway leaves
+// nothing, or at most a temporary file that RemoveInterruptedWrites clears.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(const std::string& path);
@@ -34,9 +53,14 @@ class AtomicFileWriter {
   void Discard();
 
  private:
-  std::string target_, temp_;
+  std::string target_, directory_, temp_;  // temp_: the named temporary file, if there is one
   FILE* stream_ = nullptr;
+  int fd_ = -1;  // the stream's descriptor (an unnamed file is linked in through it)
 };
+
+// Removes the temporary files of writes that were killed midway in `directory` (those of the
+// user's own; a start of the program does it before anything else is written there).
+void RemoveInterruptedWrites(const std::string& directory);
 
 }  // namespace fs
 

@@ -1,5 +1,6 @@
 #include "platform/profile/iprofile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@ constexpr char kMagic[8] = {'T', 'A', 'V', 'P', 'R', 'O', 'F', '1'};
 constexpr uint32_t kVersion = 1;
 constexpr unsigned char kTypeBytes = 1;
 constexpr unsigned char kTypeInteger = 2;
+constexpr int64_t kMaxProfileBytes = int64_t{1} << 20;  // far beyond any settings file of this system
 
 void PutU32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -105,8 +107,13 @@ unsigned long IProfile::numberOfKeys(const char* application) const {
 }
 
 void IProfile::Load() {
-  FILE* f = pl::fopen(path_.c_str(), "rb");
-  if (!f) return;
+  // Only a regular file of a profile's size is read: a FIFO, a device or a huge file is no
+  // profile, and is read as empty.
+  FILE* f = pl::OpenRegularFile(path_.c_str(), kMaxProfileBytes);
+  if (!f) {
+    if (errno != ENOENT) pl::log::Write("profile %s: not a regular file of at most 1 MiB; read as empty", path_.c_str());
+    return;
+  }
   std::vector<unsigned char> data;
   unsigned char buf[65536];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.insert(data.end(), buf, buf + n);
@@ -150,7 +157,12 @@ void IProfile::Save() const {
     out += v.bytes;
   }
   pl::fs::AtomicFileWriter writer(path_);
-  if (!writer.stream()) return;
-  if (std::fwrite(out.data(), 1, out.size(), writer.stream()) != out.size()) return;  // the old file stays
-  writer.Commit();
+  // On any failure the old file stays.
+  if (!writer.stream() || std::fwrite(out.data(), 1, out.size(), writer.stream()) != out.size() || !writer.Commit())
+    ++writeFailures_;
+}
+
+unsigned long IProfile::writeFailures() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return writeFailures_;
 }

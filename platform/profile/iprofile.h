@@ -38,6 +38,9 @@ class IProfile : public IBase {
   IProfile& addOrReplaceElementWithKey(const char* key, long value, const char* application = nullptr);
   IProfile& deleteElementWithKey(const char* key, const char* application = nullptr);
   unsigned long numberOfKeys(const char* application = nullptr) const;
+  // How many writes of the file have failed so far (each change writes it; the profile calls
+  // themselves say nothing of it).
+  unsigned long writeFailures() const;
 
   static constexpr size_t kMaxKeyLength = 255;
   static constexpr size_t kMaxValueLength = 65536;
@@ -51,10 +54,11 @@ class IProfile : public IBase {
 
   std::string AppOf(const char* application) const;
   void Load();
-  void Save() const;  // failures are silent to the caller, as the profile calls are
+  void Save() const;  // a failure is counted in writeFailures_, the old file stays
 
   std::string path_;
   std::string defaultApp_;
   std::map<Key, Value> values_;
+  mutable unsigned long writeFailures_ = 0;
   mutable std::mutex mutex_;
 };

@@ -136,9 +136,13 @@ void Driver::Start(ProgramEntry entry) {
   cfg.programPath = options_.programPath;
   cfg.exitWaitMs = options_.exitWaitMs;
   cfg.lockDirectory = options_.lockDirectory;
-  if (cfg.lockDirectory.empty() && !options_.programPath.empty()) cfg.lockDirectory = pl::path::DirName(options_.programPath);
-  if (cfg.lockDirectory.empty()) cfg.lockDirectory = "/tmp/taveno-driver-" + std::to_string(::getpid());
-  ::mkdir(cfg.lockDirectory.c_str(), 0700);
+  if (options_.systemLockDirectory) {
+    cfg.lockDirectory.clear();
+  } else {
+    if (cfg.lockDirectory.empty() && !options_.programPath.empty()) cfg.lockDirectory = pl::path::DirName(options_.programPath);
+    if (cfg.lockDirectory.empty()) cfg.lockDirectory = "/tmp/taveno-driver-" + std::to_string(::getpid());
+    ::mkdir(cfg.lockDirectory.c_str(), 0700);
+  }
   pl::path::ResetDrives();
   for (auto& [letter, dir] : options_.drives) pl::path::SetDrive(letter, dir);
   pl::log::ClearCaptured();

@@ -32,6 +32,7 @@ struct Options {
   bool manualClock = false;          // true: only Advance() moves the clock
   std::string programPath;           // reported as the program's own path (its directory holds TAVENO.INI)
   std::string lockDirectory;         // system-wide semaphore names; empty: the program's directory
+  bool systemLockDirectory = false;  // true: where the program itself puts them (lockDirectory unused)
   std::map<char, std::string> drives;  // drive letters beyond C: (C: is the home directory unless given)
   pl::config::FontMetricsOverride fontMetrics;
   int64_t exitWaitMs = 10000;        // the bound of the layer's thread waits

@@ -2,8 +2,11 @@
 //
 // Named mutexes ("\SEM32\...") are system-wide through an flock()ed lock file per name, so a
 // second instance of the program gets ERROR_DUPLICATE_NAME and stops, as the program expects.
+// The lock files live where only the user can make files, so that no other user can hold a name
+// and keep the program from starting.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,14 +54,44 @@ std::map<std::string, HMTX>& Names() {
 
 int g_failNextCreates = 0;
 
+// A directory no other user can write into: a real directory of the user's own, without write
+// access for group or others.
+bool OwnedByUserAlone(const std::string& dir) {
+  struct stat st;
+  return !dir.empty() && ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 022) == 0;
+}
+
+// `dir`, made with mode 0700 when missing; empty unless it is the user's alone.
+std::string OwnDirectory(const std::string& dir) {
+  ::mkdir(dir.c_str(), 0700);
+  return OwnedByUserAlone(dir) ? dir : std::string();
+}
+
+// Where the lock files go: the configured directory (tests), else $XDG_RUNTIME_DIR, else a
+// directory of the user's own in the temporary directory, else one in the home directory.
+// Empty when there is none.
+std::string LockDirectory() {
+  if (!pl::config::Get().lockDirectory.empty()) return pl::config::Get().lockDirectory;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && OwnedByUserAlone(runtime)) return runtime;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string user = std::to_string(::geteuid());
+  std::string dir = OwnDirectory(std::string(tmp && *tmp ? tmp : "/tmp") + "/taveno-" + user);
+  if (dir.empty()) {
+    // Someone else took the name in the temporary directory.
+    const char* home = std::getenv("HOME");
+    if (home && *home) dir = OwnDirectory(std::string(home) + "/.taveno-locks");
+  }
+  return dir;
+}
+
 std::string LockFilePath(const std::string& name) {
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  std::string base = !pl::config::Get().lockDirectory.empty() ? pl::config::Get().lockDirectory
-                     : dir && *dir                            ? dir
-                                                              : "/tmp";
+  const std::string base = LockDirectory();
+  if (base.empty()) return {};
   std::string safe;
   for (char c : name) safe += (c == '\\' || c == '/') ? '_' : c;
-  return base + "/taveno-sem-" + std::to_string(::getuid()) + safe + ".lock";
+  return base + "/taveno-sem-" + std::to_string(::geteuid()) + safe + ".lock";
 }
 
 bool IsSystemName(const std::string& name) {
@@ -121,7 +154,7 @@ APIRET DosCreateMutexSem(PCSZ pszName, HMTX* phmtx, ULONG, BOOL32 fState) {
     if (Names().count(m->name)) return ERROR_DUPLICATE_NAME;
     if (IsSystemName(m->name)) {
       std::string path = LockFilePath(m->name);
-      int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd < 0) return ERROR_ACCESS_DENIED;
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);

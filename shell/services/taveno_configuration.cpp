@@ -124,10 +124,18 @@ void TavenoConfiguration::WriteLocked() {
   fValid = 1;
 }
 
-void TavenoConfiguration::Write() {
+IBase::Boolean TavenoConfiguration::Write() {
   IFUNCTRACE_DEVELOP();
   std::lock_guard<std::mutex> lock(mutex_);
+  const unsigned long failuresBefore = pProfile->writeFailures();
   WriteLocked();
+  return pProfile->writeFailures() == failuresBefore;
+}
+
+IString TavenoConfiguration::WriteFailureText() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return IString("Write error while saving the settings file:\n") + strProgramDirectory + "/TAVENO.INI" +
+         IString("\n[check for exhausted disk space]");
 }
 
 ULONG TavenoConfiguration::ConfigurationIsValid() const {

@@ -23,7 +23,10 @@ class TavenoConfiguration {
   TavenoConfiguration& operator=(const TavenoConfiguration&) = delete;
 
   void Read();
-  void Write();
+  // Writes every value to the settings file; false when the file could not be written (the
+  // earlier file then stays as it was, and the caller tells the user with WriteFailureText()).
+  IBase::Boolean Write();
+  IString WriteFailureText() const;
   void ClearConfig();
   ULONG ConfigurationIsValid() const;
 

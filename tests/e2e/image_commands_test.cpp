@@ -15,6 +15,7 @@
 #include "platform/fs/file.h"
 #include "platform/gpi/gpi_testing.h"
 #include "platform/os2.h"
+#include "platform/print/print_testing.h"
 #include "platform/testdrv/dialogs_access.h"
 #include "filters/filter_thread_slot.h"
 #include "shell/process.h"
@@ -580,8 +581,9 @@ TEST_F(ImageCommands, FailuresOfSaveAndFilter) {
   atMain.stopHandlingEventsFor(run->MainWindow());
 }
 
-// The request table and the palette slots: print requests keep their entries and give their
-// filter slot back; fifty entries fill the table, after which a note and a filter are refused;
+// The request table and the palette slots: a print request keeps its entry and gives its
+// filter slot back; fifty entries fill the table, after which a note, a filter and a print are
+// refused;
 // the eleventh palette dialog of a window is refused although the first ten were dismissed.
 TEST_F(ImageCommands, RequestTableAndPaletteSlotsFill) {
   test::EventRecorder atMain;
@@ -597,8 +599,23 @@ TEST_F(ImageCommands, RequestTableAndPaletteSlotsFill) {
   d().WaitIdle();
   EXPECT_EQ(count(WM_USER_MAX_PALETTES), 1);
 
-  WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'R');
+  // Print Image from the pop-up menu, its two dialogs answered OK: the job reaches the
+  // spooler, the entry stays a print request, the slot goes back.
+  const POINTL p = OnDesktop(d(), *image, 200, 400);
+  d().DoubleClick(p.x, p.y, 2);
   d().WaitIdle();
+  ASSERT_TRUE(d().ChoosePopupItem(image->handle(), 168));
+  for (const char* title : {"Printing Options", "Print"}) {
+    SCOPED_TRACE(title);
+    ASSERT_TRUE(d().WaitUntil([&] { return d().FindByTitle(title) && d().Info(d().FindByTitle(title))->showing; }));
+    d().WaitIdle();
+    // Pressed by its id: the information notebook may stand over the dialog.
+    WinPostMsg(WinWindowFromID(d().FindByTitle(title), DID_OK), BM_CLICK, 0, 0);
+    d().WaitIdle();
+  }
+  ASSERT_TRUE(d().WaitUntil([] { return !pl::print::testing::Jobs().empty(); }));
+  d().WaitIdle();
+  EXPECT_TRUE(pl::print::testing::Jobs()[0].submitted) << pl::print::testing::Jobs()[0].error;
   EXPECT_EQ(image->ElementTableOf()[0].bOperation, PRINT_REQUEST_ELEMENT);
   EXPECT_EQ(image->PrintingOf(), 0);
   EXPECT_EQ(count(WM_USER_FILTER_DONE), 1) << "the print's filter slot went back";
@@ -607,11 +624,12 @@ TEST_F(ImageCommands, RequestTableAndPaletteSlotsFill) {
   d().WaitIdle();
   EXPECT_EQ(image->ElementTableOf()[1].bOperation, OPERATION_NONE);
   EXPECT_EQ(image->LastElementIndexOf(), 1);
-  for (int i = 1; i < 50; ++i) {
-    WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'R');
-    d().WaitIdle();
-  }
-  EXPECT_EQ(image->ElementTableOf()[49].bOperation, PRINT_REQUEST_ELEMENT);
+  // 49 boxes from a file fill the rest of the table (past the 26th they keep their entries
+  // without being drawn).
+  std::string records;
+  for (int i = 0; i < 49; ++i) records += "@ 0020 0020 0100 0100";
+  test::OnThreadOf(image, [&] { image->StoreNotationBoxesParameters(records.data()); });
+  EXPECT_EQ(image->ElementTableOf()[49].bOperation, NOTATION_BOX_ELEMENT);
   atMain.clear();
   for (char key : {'N', 'F', 'R'}) {
     SCOPED_TRACE(key);

@@ -189,7 +189,7 @@ using png_test::Bytes;
 
 Loaded LoadPng(const std::string& path, bool invert, std::string* label = nullptr, std::string* notes = nullptr,
                std::string* boxes = nullptr, bool* signature = nullptr, bool* inverted = nullptr) {
-  TelescopeResolutionEnhancerTypeF reader(nullptr, path.c_str());
+  TelescopeResolutionEnhancerTypeF reader(nullptr, path.c_str(), pTavenoConfiguration->TempWorkFileLocationOf().str());
   Loaded loaded = Load(reader, path, false, invert);
   if (!loaded.recognised) return loaded;
   std::vector<char> labelText(LABEL_BUFFER_SIZE, '\0'), notesText(MAX_TEXT_LENGTH + 1, '\0'), boxText(4096, '\0');

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs TAVENO on a fresh Xvfb server as a new user does: the first run's configuration dialog
 # (screenshot checked), the directories typed and Continue clicked, then View Port, the frame's
-# path typed into the file dialog and Enter (screenshot of the frame checked). The clicks and
-# keys come through the X server from xdotool.
+# path typed into the file dialog and Enter (screenshot of the frame checked against the frame's
+# pixels, the ".raw" beside it), then F3 twice (screenshot of the notebook's page checked). The
+# clicks and keys come through the X server from xdotool.
 # Then the image window's commands: Copy To Clipboard by its letter, read back as PNG by another
 # client (xclip); the pop-up menu opened by a double click of the right button, Attach a Note
 # chosen on it, the box dragged in its two steps (screenshot checked for the lettered box).
@@ -37,9 +38,28 @@ sleep 1
 x type --delay 20 "$frame"
 x key Return
 sleep 3
-shoot_and_check "$tools" "$out/voyager_frame.png" check_image_shot TAVENO "$out/stderr.txt" || exit 1
+# F3 from the main window (a click on its information area gives it the keys) hides the
+# notebook, which stands above the main window and so above the image's window; then the
+# frame's window is checked against the frame's pixels ("notebook hidden" is checked too).
+x mousemove 1000 654 click 1
+sleep 1
+x key F3
+sleep 1
+shoot_and_check "$tools" "$out/voyager_frame.png" check_image_shot TAVENO "$out/stderr.txt" "${frame%.*}.raw" || exit 1
+if "$tools/check_notebook_shot" "$out/voyager_frame.png" >/dev/null 2>&1; then
+  echo "F3 left the notebook showing"
+  exit 1
+fi
+# The second F3 brings the notebook back on top, with the frame's primary page: its thumbnail,
+# texts, Finder button and tabs.
+x key F3
+sleep 2
+shoot_and_check "$tools" "$out/notebook.png" check_notebook_shot TAVENO "$out/stderr.txt" || exit 1
 
-# The frame's window lies under the point (300, 400): a click gives it the keys; B copies.
+# F3 hides the notebook again, so the frame's window lies open under the point (300, 400): a
+# click gives it the keys; B copies.
+x key F3
+sleep 1
 command -v xclip >/dev/null || { echo "xclip is not installed: skipped"; exit 77; }
 x mousemove 300 400 click 1
 sleep 0.5

@@ -1,5 +1,6 @@
 #include "support/program.h"
 
+#include "platform/base/config.h"
 #include "support/valid_settings.h"
 
 namespace test {
@@ -10,7 +11,12 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.height = options.height;
   o.colors = options.colors;
   o.manualClock = options.manualClock;
+  o.systemLockDirectory = options.systemLockDirectory;
+  o.fontMetrics = options.fontMetrics;
   o.programPath = dir_.file("taveno");
+  // The PDF queue's documents go into the run's own directory.
+  const std::string pdfDir = dir_.file("pdf");
+  o.beforeProgram = [pdfDir] { pl::config::Get().pdfDirectory = pdfDir; };
   if (!options.firstRun) WriteValidSettings(dir_.path(), o.programPath);
   driver_ = std::make_unique<pl::testdrv::Driver>(o);
   driver_->Start(TavenoMain);

@@ -20,6 +20,9 @@ struct ProgramOptions {
   // A first run has no settings file, so the configuration dialog opens at start; otherwise
   // the program finds valid settings naming directories under dir() (see Directory).
   bool firstRun = false;
+  // The lock files of system-wide names where the program itself puts them, not in dir().
+  bool systemLockDirectory = false;
+  pl::config::FontMetricsOverride fontMetrics;  // the system font's metrics as the layer reports them
 };
 
 class ProgramRun {
