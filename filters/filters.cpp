@@ -59,7 +59,9 @@ Filters::Filters(IMAGE_FILTER_REQUEST* request)
       SavePreferences(2875, this),
       ApplyButton(kApply, this),
       CancelButton(kCancel, this),
-      HelpButton(kHelp, this) {
+      HelpButton(kHelp, this),
+      pHelp(request->pHelpWindow),
+      hwndService(request->pServiceWindow ? HWND(request->pServiceWindow->handle()) : HWND(0)) {
   IFUNCTRACE_DEVELOP();
   // 1. Handlers and helpers.
   ICommandHandler::handleEventsFor(this);
@@ -101,7 +103,7 @@ Filters::Filters(IMAGE_FILTER_REQUEST* request)
 Filters::~Filters() {
   IFUNCTRACE_DEVELOP();
   ICommandHandler::stopHandlingEventsFor(this);
-  if (fHelpRegistered && pRequest->pHelpWindow) pRequest->pHelpWindow->stopHandlingEventsFor(this);
+  if (fHelpRegistered) pHelp->stopHandlingEventsFor(this);
   for (auto& button : pButtons)
     if (button) pSelectHandler->stopHandlingEventsFor(button.get());
 }
@@ -152,10 +154,9 @@ void Filters::CreateRadioButtons() {
 }
 
 void Filters::setupHelpHandler() {
-  HelpEventHandler* help = pRequest->pHelpWindow;
-  if (!help || fHelpRegistered) return;
-  help->handleEventsFor(this);
-  help->RegisterWithHelpHandler(this);
+  if (!pHelp || fHelpRegistered) return;
+  pHelp->handleEventsFor(this);
+  pHelp->RegisterWithHelpHandler(this);
   fHelpRegistered = true;
 }
 
@@ -345,6 +346,9 @@ void Filters::Apply() {
     pRequest->ulContrast = GetContrastSlider();
   }
   if (SavePreferences.isSelected()) SetPreferences();
-  // Every field of the run is set: the start event hands the request to its filter thread.
-  pRequest->pServiceWindow->postEvent(WM_USER_START_PROCESSING, 0, MPFROMP(pRequest));
+  // Every field of the run is set: the start event hands the request to its filter thread. At
+  // Exit the thread may be gone already; the run then fails, so the image window still gets its
+  // one report and gives the slot back.
+  if (!hwndService || !WinPostMsg(hwndService, WM_USER_START_PROCESSING, 0, MPFROMP(pRequest)))
+    WinPostMsg(pRequest->hwndImage, WM_USER_FILTER_FAILED, 0, MPFROMLONG(pRequest->ulSlot));
 }

@@ -14,6 +14,7 @@
 class ButtonSelectHandler;
 class FontManager;
 class FilterRegionTracker;
+class HelpEventHandler;
 
 // The items of the filter preferences, sent to the main window as WM_USER_SET_FILTER_PREFERENCE
 // (first parameter the item, second the value) and kept in the settings object.
@@ -101,5 +102,11 @@ class Filters : public IFrameWindow, public ICommandHandler, public FilterButton
   std::unique_ptr<ButtonSelectHandler> pSelectHandler;
   std::unique_ptr<FontManager> pFontManager;
   std::unique_ptr<FilterRegionTracker> pTracking;  // made at the first Apply with "Select Region"
+  // The image window's help (the request's at construction: the request may pass to another
+  // image later), which outlives the dialog.
+  HelpEventHandler* pHelp;
+  // The filter thread's service window, taken while the slot is freshly handed out: the thread
+  // (and the window) end at Exit, and a post to an ended window is refused, not lost in memory.
+  HWND hwndService;
   bool fHelpRegistered = false;
 };

@@ -1,5 +1,6 @@
 #include "support/program.h"
 
+#include "platform/base/config.h"
 #include "support/valid_settings.h"
 
 namespace test {
@@ -14,6 +15,9 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.systemLockDirectory = options.systemLockDirectory;
   o.fontMetrics = options.fontMetrics;
   o.programPath = dir_.file("taveno");
+  // The PDF queue's documents go into the run's own directory.
+  const std::string pdfDir = dir_.file("pdf");
+  o.beforeProgram = [pdfDir] { pl::config::Get().pdfDirectory = pdfDir; };
   if (!options.firstRun) WriteValidSettings(dir_.path(), o.programPath);
   // The help library ships beside the program.
   WriteFile(dir_.file("TAVENO.HLP"), ReadFile(std::string(TAVENO_SOURCE_DIR) + "/resources/TAVENO.HLP"));
