@@ -137,6 +137,17 @@ class ImageCommands : public ::testing::Test {
     d().WaitIdle();
   }
   Telescope& telescope() { return *test::SlotOf(*run, 0).pTelescope; }
+  // The filter dialog a Filter request shows, closed with its Cancel.
+  void CancelFilterDialog() {
+    HWND dialog = 0;
+    for (HWND h : d().Windows()) {
+      auto info = d().Info(h);
+      if (info && info->visible && info->text == "Digital Filter Options" && info->owner == image->handle()) dialog = h;
+    }
+    ASSERT_NE(dialog, 0u) << "no filter dialog shows";
+    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(2882), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+    d().WaitIdle();
+  }
 
   std::unique_ptr<test::ProgramRun> run;
   ImageWindow* image = nullptr;
@@ -558,6 +569,7 @@ TEST_F(ImageCommands, FailuresOfSaveAndFilter) {
     WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'F');
     d().WaitIdle();
     expectEvent(WM_USER_FILTER_ACTIVE, "A filter for this image is currently processing");
+    CancelFilterDialog();
     EXPECT_EQ(image->FilterActiveOf(), 0);  // the first request ended (its dialog cancelled)
   }
   {
@@ -575,6 +587,7 @@ TEST_F(ImageCommands, FailuresOfSaveAndFilter) {
     EXPECT_FALSE(image->AnnotatingOf());
     WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'F');
     d().WaitIdle();
+    CancelFilterDialog();
     EXPECT_FALSE(atMain.saw(WM_USER_FILTER_ACTIVE));
     EXPECT_TRUE(atMain.saw(WM_USER_FILTER_CANCELLED));
   }
@@ -622,6 +635,7 @@ TEST_F(ImageCommands, RequestTableAndPaletteSlotsFill) {
   // A filter request keeps its entry free: the next request takes the same one.
   WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'F');
   d().WaitIdle();
+  CancelFilterDialog();
   EXPECT_EQ(image->ElementTableOf()[1].bOperation, OPERATION_NONE);
   EXPECT_EQ(image->LastElementIndexOf(), 1);
   // 49 boxes from a file fill the rest of the table (past the 26th they keep their entries
@@ -672,8 +686,9 @@ TEST_F(ImageCommands, FilterDonePutsTheOutputIntoTheBitmap) {
     test::EventRecorder atMain;
     atMain.handleEventsFor(run->MainWindow());
     ULONG slotIndex = 99;
+    WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'F');  // Filter: a slot reserved, its output taken
+    d().WaitIdle();
     test::OnThreadOf(image, [&] {
-      image->ProcessSelection(158);  // Filter: a slot reserved, its output taken
       for (FILTER_THREAD_SLOT& slot : FilterPool)
         if (slot.Request.pImageWindow == image && slot.Request.pbTarget) {
           IMAGE_FILTER_REQUEST& r = slot.Request;
@@ -683,10 +698,11 @@ TEST_F(ImageCommands, FilterDonePutsTheOutputIntoTheBitmap) {
           r.fCumulative = cumulative;
           slotIndex = r.ulSlot;
         }
-      // The filter thread's report, before the stand-in dialog's cancel that is queued already.
+      // The filter thread's report, while the dialog still shows.
       WinSendMsg(image->handle(), WM_USER_FILTER_DONE, 0, 0);
     });
     d().WaitIdle();
+    CancelFilterDialog();  // the request has ended: its Cancel gives nothing back twice
     atMain.stopHandlingEventsFor(run->MainWindow());
     ASSERT_NE(slotIndex, 99u);
     EXPECT_EQ(image->FilterActiveOf(), 0);
