@@ -169,6 +169,7 @@ void Driver::Start(ProgramEntry entry) {
   cfg.fontMetrics = options_.fontMetrics;
   cfg.programPath = options_.programPath;
   cfg.exitWaitMs = options_.exitWaitMs;
+  cfg.nativePriorities = false;  // the session runs on its own clock, not the machine's load
   cfg.lockDirectory = options_.lockDirectory;
   if (options_.systemLockDirectory) {
     cfg.lockDirectory.clear();
