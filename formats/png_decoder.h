@@ -40,6 +40,10 @@ inline constexpr int64_t PNG_MAX_IMAGE_SAMPLES = int64_t{16} << 20;
 // A text kept in the record, an inflated zTXt text, and a chunk copied to the text file. The
 // text loaders take at most 16383 characters of any text, so 1 MiB loses nothing they use.
 inline constexpr size_t PNG_MAX_TEXT_BYTES = size_t{1} << 20;
+// All the text one file may have inflated: a compressed text of a keyword the record already
+// holds is not inflated again, and past this total compressed texts are skipped with a warning,
+// so that the work a file causes grows with its image, not with its count of text chunks.
+inline constexpr uint64_t PNG_MAX_INFLATED_TEXT_TOTAL = uint64_t{4} << 20;
 // Inflated bytes after the last row that are still decoded (and dropped); past them the rest of
 // the image data is skipped unread, so that a small file cannot keep the decoder busy for long.
 inline constexpr uint64_t PNG_MAX_EXTRA_IMAGE_BYTES = uint64_t{1} << 20;
@@ -77,6 +81,8 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   std::unique_ptr<FastInflateDecoder> inflater;
   bool textWriteFailed = false;
   bool workFileFailed = false;  // a work, text or pass file could not be made, written or read
+  uint64_t inflatedTextTotal = 0;  // text bytes inflated into pass file 0 in this decode
+  bool textLimitWarned = false;
 
   // Rows.
   std::vector<BYTE> currentRow, previousRow, expandedRow;
@@ -140,6 +146,7 @@ void ReportAssertionFailure(const char* unit, int line);
   } while (0)
 
 inline constexpr const char WARNING_CRC[] = "Input PNG file failed CRC check";
+inline constexpr const char WARNING_TEXT_LIMIT[] = "Compressed text beyond the limit of the file skipped";
 inline constexpr const char WARNING_RECOVERABLE[] = "Invalid (but recoverable) PNG file";
 inline constexpr const char WARNING_EXTRA_BYTES[] = "Extra bytes in PNG file ignored";
 inline constexpr const char WARNING_LATE_GAMMA[] = "Gamma value appears after palette";

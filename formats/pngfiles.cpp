@@ -741,3 +741,5 @@ void PNGFileProcessor::RemoveWorkFiles() {
   if (!d.workFileName.empty()) pl::fs::Remove(d.workFileName);
   if (!d.textFileName.empty()) pl::fs::Remove(d.textFileName);
 }
+
+uint64_t PNGFileProcessor::InflatedTextBytesOf() const { return pDecoder ? pDecoder->inflatedTextTotal : 0; }

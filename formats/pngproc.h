@@ -140,6 +140,8 @@ class PNGFileProcessor {
   LONG DecodePNGFile(FILE* file, const std::string& workDirectory);
   // After a failed decode: whether it failed on its work files (made, written or read back).
   bool WorkFileFailedOf() const;
+  // The text bytes the last decode inflated (into its pass file), within its limits.
+  uint64_t InflatedTextBytesOf() const;
   // Removes the work files of the last decode (after a failure).
   void RemoveWorkFiles();
 
