@@ -28,6 +28,7 @@ inline constexpr LONG PNG_INCONSISTENT = 6;
 inline constexpr LONG PNG_NO_IMAGE_DATA = 8;
 inline constexpr LONG PNG_BAD_ZLIB_HEADER = 9;
 inline constexpr LONG PNG_DATA_ENDED = 10;
+inline constexpr LONG PNG_STOPPED = 11;  // the caller asked the decode to stop
 // Internal only: an inflated text reached its bound; the text so far is kept.
 inline constexpr int PNG_TEXT_BOUND_REACHED = 1000;
 // Internal only: the image is complete and more than PNG_MAX_EXTRA_IMAGE_BYTES followed it.
@@ -50,7 +51,8 @@ inline constexpr uint64_t PNG_MAX_EXTRA_IMAGE_BYTES = uint64_t{1} << 20;
 inline constexpr int PNG_PASSES = 7;
 
 struct PNGFileProcessor::Decoder final : InflateHooks {
-  explicit Decoder(PNGFileProcessor& owner);
+  // `spare`: the inflate decoder of an earlier decode, whose tables are reused.
+  Decoder(PNGFileProcessor& owner, std::unique_ptr<FastInflateDecoder> spare);
   ~Decoder() override;
 
   PNGFileProcessor& processor;
@@ -83,6 +85,7 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   bool workFileFailed = false;  // a work, text or pass file could not be made, written or read
   uint64_t inflatedTextTotal = 0;  // text bytes inflated into pass file 0 in this decode
   bool textLimitWarned = false;
+  bool StopRequested() const { return processor.pStop && processor.pStop->load(std::memory_order_relaxed); }
 
   // Rows.
   std::vector<BYTE> currentRow, previousRow, expandedRow;

@@ -62,6 +62,10 @@ int PNGFileProcessor::Decoder::NextCompressedByte() {
       pendingHeader = true;
       return -PNG_DATA_ENDED;
     }
+    if (StopRequested()) {
+      deferredFailure = PNG_STOPPED;
+      return -PNG_STOPPED;
+    }
     // An IDAT without data (valid PNG) is read through like any other: its CRC, then the next.
   }
 }

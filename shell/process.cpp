@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/services/load_stop.h"
 #include "shell/services/audio_effects.h"
 #include "shell/services/display.h"
 #include "shell/services/error_box.h"
@@ -245,6 +246,8 @@ void uiApplicationWindow::Shutdown() {
   for (USHORT item : {MENU_EXIT, MENU_CONFIGURATION, MENU_PRODUCT_INFORMATION, MENU_MOSAIC, MENU_VIEW_PORT})
     MenuBar.disableItem(item);
   SetState(RUNSTATE_EXITING);
+  // Loads in progress end between their chunks and records, within Exit's bound.
+  load_stop::Request();
   if (pMosaic) {
     // No image slot or filter thread exists with a mosaic: its worker, whose id the first slot
     // record keeps, finishes the file it holds and ends.

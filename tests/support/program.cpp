@@ -11,6 +11,8 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.colors = options.colors;
   o.manualClock = options.manualClock;
   o.systemLockDirectory = options.systemLockDirectory;
+  o.exitWaitMs = options.exitWaitMs;
+  o.realClock = options.realClock;
   o.programPath = dir_.file("taveno");
   if (!options.firstRun) WriteValidSettings(dir_.path(), o.programPath);
   driver_ = std::make_unique<pl::testdrv::Driver>(o);
