@@ -59,20 +59,24 @@ void FilterServiceThread::InitiateFiltering(void* request) {
   auto* r = static_cast<IMAGE_FILTER_REQUEST*>(request);
   if (!r) return;
   // Every start ends in exactly one report, so the pool slot always comes back: a request halted
-  // before it ran reports the halt; one already done is ignored.
-  BYTE state = r->bState.load();
-  if (state == REQUEST_HALT) {
+  // before it ran reports the halt; one already done is ignored. The state becomes done before
+  // the report, so a second start for the same hand-out is ignored too.
+  BYTE halted = REQUEST_HALT;
+  if (r->bState.compare_exchange_strong(halted, REQUEST_DONE)) {
     WinPostMsg(r->pMainWindow->handle(), WM_USER_FILTER_HALTED, 0, MPFROMLONG(r->ulSlot));
     return;
   }
-  if (state != REQUEST_ARMED) return;
-  pCurrentRun = new AreaFilters(r);
+  if (r->bState.load() != REQUEST_ARMED) return;
+  auto run = std::make_unique<AreaFilters>(r);
+  pCurrentRun = run.get();
   LONG result = -1;
   switch (r->bOperation) {
-    case OPERATION_CONVOLUTION: result = pCurrentRun->Convolution(); break;
-    case OPERATION_CONTRAST: result = pCurrentRun->AdjustImageContrast(); break;
-    case OPERATION_SOBEL: result = pCurrentRun->SobelEdgeDetect(); break;
+    case OPERATION_CONVOLUTION: result = run->Convolution(); break;
+    case OPERATION_CONTRAST: result = run->AdjustImageContrast(); break;
+    case OPERATION_SOBEL: result = run->SobelEdgeDetect(); break;
   }
+  pCurrentRun = nullptr;
+  run.reset();
   // Done before any report: once the report is handled the slot may be armed again at once.
   BYTE halt = REQUEST_HALT;
   r->bState.compare_exchange_strong(halt, REQUEST_DONE);
@@ -87,6 +91,4 @@ void FilterServiceThread::InitiateFiltering(void* request) {
     // the image window frees its output and gives the slot back as a failed filter.
     WinPostMsg(r->hwndImage, WM_USER_FILTER_FAILED, 0, MPFROMLONG(r->ulSlot));
   }
-  delete pCurrentRun;
-  pCurrentRun = nullptr;
 }

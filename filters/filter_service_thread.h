@@ -2,6 +2,7 @@
 // to Exit, idle between runs, one run per start event.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "filters/filter_request.h"
@@ -36,7 +37,9 @@ class FilterServiceThread : public IObjectWindow, public WindowEventHandler {
  private:
   IMAGE_FILTER_REQUEST* pRequest;
   IObjectWindow* pServiceWindow = nullptr;
-  AreaFilters* pCurrentRun = nullptr;
+  // The run in progress, else null; read by the tests to halt a run that has begun.
+  std::atomic<AreaFilters*> pCurrentRun{nullptr};
+  friend struct FilterServiceThreadTestAccess;
   std::unique_ptr<IThread> pThread;
   HEV hevStarted = 0;
 };

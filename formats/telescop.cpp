@@ -365,7 +365,7 @@ void Telescope::CaptionAndPages() {
   pStatisticsPage = pNotebook->CreateImageStatisticsPage(szSlotName);
   pStatisticsPage->UpdateStatistics(pLabelText);
   pNotesPage = pNotebook->CreateUserNotesPage(szSlotName);
-  if (pNotesText && *pNotesText) pNotesPage->AddText(pNotesText);
+  if (pNotesText && *pNotesText) pNotesPage->AddSavedText(pNotesText);
   if (auto* text = static_cast<char*>(pMemoryManager->AllocateMemoryBlock(ALLOC_TEXT_BUFFER, kIdentificationTextSize))) {
     std::snprintf(text, kIdentificationTextSize, "IMAGE ID: %s\nTARGET: %s\nSPACECRAFT: %s\nMISSION PHASE: %s\nFILE NAME: %s",
                   szImageId, szTarget, szSpacecraft, szMissionPhase, pSlot->szFileName.c_str());

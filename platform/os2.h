@@ -16,6 +16,7 @@
 #include "platform/fs/pmfile.h"
 #include "platform/gpi/pmgpi.h"
 #include "platform/menus/pmmenu.h"
+#include "platform/print/pmspl.h"
 #include "platform/thread/pmdos.h"
 #include "platform/win/messages.h"
 #include "platform/win/pmwin.h"

@@ -3,3 +3,5 @@
 
 void RegisterShellDialogTemplates();
 void RegisterProductPicture();
+void RegisterPrintResources();
+void RegisterNotebookPageTemplates();

@@ -32,8 +32,6 @@ DialogTemplate Configuration() {
       // The heading sits clear of the title bar, which covers the top 12 units of the frame,
       // and inside the 4-pel border (units 4 to 276 are pels 7 to 483 of 490).
       {WC_STATIC, kNoId, "Configuration Setup", 4, 165, 272, 8, kCentredLabel},
-      {WC_STATIC, kNoId, "Check to INVERT all images", 155, 145, 120, 8, kLabel},
-      {WC_BUTTON, 2226, "", 145, 144, 10, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
       {WC_STATIC, kNoId, "Initial Image File Location", 10, 125, 130, 8, kLabel},
       {WC_ENTRYFIELD, 2200, "", 145, 125, 120, 8, kDirectoryField},
       {WC_STATIC, kNoId, "Temporary Work File Location", 10, 110, 130, 8, kLabel},
@@ -42,6 +40,10 @@ DialogTemplate Configuration() {
       {WC_ENTRYFIELD, 2208, "", 145, 95, 120, 8, kDirectoryField},
       {WC_STATIC, kNoId, "Palette File Location", 10, 80, 130, 8, kLabel},
       {WC_ENTRYFIELD, 2210, "", 145, 80, 120, 8, kDirectoryField},
+      // The check box follows the fields in the tab order, so the dialog opens with the focus
+      // in the first field and takes typing at once.
+      {WC_STATIC, kNoId, "Check to INVERT all images", 155, 145, 120, 8, kLabel},
+      {WC_BUTTON, 2226, "", 145, 144, 10, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
       {WC_STATIC, kNoId, "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -", 12, 35, 255,
        8, kLabel},
   };

@@ -49,4 +49,6 @@ void RegisterTavenoResources() {
   RegisterHelpTables();
   RegisterShellDialogTemplates();
   RegisterProductPicture();
+  RegisterPrintResources();
+  RegisterNotebookPageTemplates();
 }

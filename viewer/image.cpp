@@ -187,7 +187,10 @@ void ImageWindow::ReinitializeImageResources() {
 HPS ImageWindow::CreateReducedImage(long tw, long th, IBase::Boolean reuse) {
   IFUNCTRACE_DEVELOP();
   if (tw <= 0 || th <= 0 || !pbPixels) return 0;  // no target, no copy (never a division by 0)
-  LONG dx = static_cast<LONG>(cxImage / tw), dy = static_cast<LONG>(cyImage / th);
+  // The notebook's copy (reuse false) rounds its steps up, so that it fits the page's box; a
+  // mosaic cell (reuse true) keeps the steps rounded down.
+  const long roundUpX = reuse ? 0 : tw - 1, roundUpY = reuse ? 0 : th - 1;
+  LONG dx = static_cast<LONG>((cxImage + roundUpX) / tw), dy = static_cast<LONG>((cyImage + roundUpY) / th);
   if (dx < 2) dx = 1;
   if (dy < 2) dy = 1;
   LONG rw = cxImage / dx, rh = cyImage / dy;

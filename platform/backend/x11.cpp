@@ -205,6 +205,33 @@ void Stop() {
 Display* X11Display() { return X().display; }
 ::Window X11Window() { return X().window; }
 
+bool X11WorkArea(int32_t& width, int32_t& height) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const int screen = DefaultScreen(display);
+  width = DisplayWidth(display, screen);
+  height = DisplayHeight(display, screen);
+  // _NET_WORKAREA: x, y, width and height per virtual desktop; the first one's is taken.
+  Atom workArea = XInternAtom(display, "_NET_WORKAREA", True);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (workArea != None &&
+      XGetWindowProperty(display, RootWindow(display, screen), workArea, 0, 4, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      type == XA_CARDINAL && format == 32 && count >= 4) {
+    const auto* area = reinterpret_cast<const long*>(data);  // 32-bit items arrive as longs
+    if (area[2] > 0 && area[3] > 0) {
+      width = static_cast<int32_t>(area[2]);
+      height = static_cast<int32_t>(area[3]);
+    }
+  }
+  if (data) XFree(data);
+  XCloseDisplay(display);
+  return true;
+}
+
 bool StartX11() {
   X11State& x = X();
   XInitThreads();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace pl::config {
 
@@ -30,6 +31,7 @@ void LoadFromEnvironment() {
     if (n >= 2 && w >= 320 && h >= 200 && w <= 8192 && h <= 8192) {
       s.desktopWidth = w;
       s.desktopHeight = h;
+      s.desktopGiven = true;
     }
     if (n == 3 && (colours == 16 || colours == 256 || colours == 65536 || colours == 16777216))
       s.colorCount = static_cast<uint32_t>(colours);
@@ -37,6 +39,13 @@ void LoadFromEnvironment() {
   if (const char* p = std::getenv("PLATFORM_PDF_DIR")) s.pdfDirectory = p;
   if (const char* a = std::getenv("PLATFORM_AUTO_ANSWER")) s.autoAnswerMessageBoxes = *a && *a != '0';
   if (const char* b = std::getenv("PLATFORM_EXIT_WAIT_MS")) s.exitWaitMs = std::strtoll(b, nullptr, 10);
+}
+
+DesktopSize FitDesktop(int32_t screenWidth, int32_t screenHeight) {
+  static constexpr DesktopSize kSizes[] = {{1280, 1024}, {1024, 768}, {800, 600}, {640, 480}};
+  for (const DesktopSize& size : kSizes)
+    if (size.width <= screenWidth && size.height <= screenHeight) return size;
+  return kSizes[std::size(kSizes) - 1];
 }
 
 }  // namespace pl::config

@@ -20,6 +20,7 @@ struct Settings {
   int32_t desktopWidth = 1024;
   int32_t desktopHeight = 768;
   uint32_t colorCount = 256;  // 16, 256, 65536 or 16777216
+  bool desktopGiven = false;  // PLATFORM_DESKTOP named the size
   bool headless = true;
   bool monoText = true;          // 1-bit glyphs on the desktop too (deterministic tests)
   FontMetricsOverride fontMetrics;
@@ -38,5 +39,14 @@ void Reset();  // defaults
 
 // Reads PLATFORM_BACKEND, PLATFORM_DESKTOP (WxH[xCOLOURS]), PLATFORM_PDF_DIR and the rest.
 void LoadFromEnvironment();
+
+struct DesktopSize {
+  int32_t width, height;
+  bool operator==(const DesktopSize&) const = default;
+};
+// The desktop for a screen (its area below the panels): the largest of 640 x 480, 800 x 600,
+// 1024 x 768 and 1280 x 1024 that fits, the size the program's layouts are made for;
+// 640 x 480 on a screen smaller than all of them.
+DesktopSize FitDesktop(int32_t screenWidth, int32_t screenHeight);
 
 }  // namespace pl::config

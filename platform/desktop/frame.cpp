@@ -33,6 +33,15 @@ static int32_t MinMaxButtons(const FrameData& f) {
   return ((f.flags & FCF_MINBUTTON) ? 1 : 0) + ((f.flags & FCF_MAXBUTTON) ? 1 : 0);
 }
 
+pl::Rect MinimumFrameSize(const FrameData& f) {
+  if (!(f.flags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX))) return {};
+  // Room for the system-menu icon, a few characters of the title and the minimise and maximise
+  // buttons, so a frame can always be held by its title bar and closed from its system menu.
+  const int32_t border = FrameBorder(f);
+  const int32_t buttons = ((f.flags & FCF_SYSMENU) ? 1 : 0) + MinMaxButtons(f);
+  return {0, 0, 2 * border + buttons * kTitleBarHeight + kMinimumTitleText, 2 * border + kTitleBarHeight};
+}
+
 pl::Rect FrameClientRect(win::Window& frame) {
   FrameData* f = FrameDataOf(frame);
   if (!f) return {0, 0, frame.rect.cx, frame.rect.cy};
@@ -287,6 +296,9 @@ HWND CreateFrame(HWND parent, HWND owner, ULONG frameFlags, ULONG style, ULONG i
     auto data = std::make_unique<FrameData>();
     data->flags = frameFlags;
     data->dialog = dialog;
+    const pl::Rect least = MinimumFrameSize(*data);
+    w->rect.cx = std::max(w->rect.cx, least.cx);
+    w->rect.cy = std::max(w->rect.cy, least.cy);
     w->extension = std::move(data);
   }
   if (frameFlags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX))

@@ -44,6 +44,9 @@ struct FrameData : win::WindowExtension {
 
 FrameData* FrameDataOf(win::Window& w);
 int32_t FrameBorder(const FrameData& f);  // 4 for sizing or dialog borders, 1 thin, 0 none
+// The least size of a frame with a title bar (its cx and cy): its border, its title-bar
+// buttons and kMinimumTitleText pels of title; 0 x 0 for a frame without one.
+pl::Rect MinimumFrameSize(const FrameData& f);
 // The client area in the frame's own coordinates.
 pl::Rect FrameClientRect(win::Window& frame);
 // Where a minimised frame's tile goes: the next free place along the bottom of its parent.
@@ -55,5 +58,6 @@ inline constexpr int32_t kTitleBarHeight = 21;
 inline constexpr int32_t kMenuHeight = 20;
 inline constexpr int32_t kTileWidth = 160;
 inline constexpr int32_t kTileHeight = 25;
+inline constexpr int32_t kMinimumTitleText = 42;  // six characters of the system font
 
 }  // namespace pl::desktop

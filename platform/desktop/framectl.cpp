@@ -145,9 +145,13 @@ MRESULT SysMenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       pl::menus::ShowSystemMenu(frame, hwnd);
       return TRUE;
     }
-    case WM_BUTTON1DBLCLK:
-      WinPostMsg(FrameOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, MPFROM2SHORT(CMDSRC_MENU, TRUE));
+    case WM_BUTTON1DBLCLK: {
+      // The first click's system menu goes before the frame closes.
+      HWND frame = FrameOf(hwnd);
+      if (HWND menu = pl::menus::OpenPopupOf(frame)) pl::menus::CloseMenu(menu);
+      WinPostMsg(frame, WM_SYSCOMMAND, SC_CLOSE, MPFROM2SHORT(CMDSRC_MENU, TRUE));
       return TRUE;
+    }
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

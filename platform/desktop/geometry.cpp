@@ -45,6 +45,7 @@ size_t IndexIn(const pl::win::Window& w) {
 
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
   bool activate = false;
+  HWND nextActive = 0;
   {
     Locked lock;
     auto w = Find(hwnd);
@@ -75,8 +76,9 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         w->restoreRect.cx = cx;
         w->restoreRect.cy = cy;
       } else {
-        w->rect.cx = cx;  // size alone keeps the lower-left corner
-        w->rect.cy = cy;
+        const pl::Rect least = frame ? MinimumFrameSize(*frame) : pl::Rect{};
+        w->rect.cx = std::max<LONG>(cx, least.cx);  // size alone keeps the lower-left corner
+        w->rect.cy = std::max<LONG>(cy, least.cy);
       }
     }
     if (fl & SWP_MOVE) {
@@ -92,6 +94,14 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     if (fl & SWP_SHOW) w->visible = true;  // a minimised frame stays minimised
     if (fl & SWP_HIDE) w->visible = false;
     activate = (fl & SWP_ACTIVATE) && w->visible;
+    // A top-level frame hidden while active hands the activation (and the keys) to the
+    // frame that shows on top after it, as closing a window does.
+    if (!w->visible && oldVisible && w->parent == HWND_DESKTOP && S().active == hwnd)
+      for (HWND h : S().topLevel)
+        if (auto next = Find(h); h != hwnd && next && next->visible && next->enabled && frame && FrameDataOf(*next)) {
+          nextActive = h;
+          break;
+        }
 
     const bool sized = w->rect.cx != oldRect.cx || w->rect.cy != oldRect.cy || w->minimized != oldMin ||
                        w->maximized != oldMax;
@@ -118,6 +128,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     }
   }
   if (activate) WinSetActiveWindow(HWND_DESKTOP, hwnd);
+  else if (nextActive) WinSetActiveWindow(HWND_DESKTOP, nextActive);
   return TRUE;
 }
 

@@ -2,12 +2,14 @@
 // capture window, the window under the pointer or the focus window of the desktop.
 #include "platform/desktop/input.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/clock/clock.h"
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/pmdesktop.h"
+#include "platform/menus/pmmenu.h"
 #include "platform/win/ievent.h"
 
 using namespace pl::desktop;
@@ -160,10 +162,41 @@ void InjectHostClose() {
 
 namespace pl::desktop {
 
+namespace {
+
+// Alt pressed and released with no other key between it enters the menu bar, as F10 does.
+std::atomic<bool> g_altAlone{false};
+
+// F10 and Alt alone: the menu bar of the frame that has the keys (or of the nearest frame
+// around it that has one) enters keyboard mode, or leaves it when it is in it.
+bool ToggleMenuBar(HWND from) {
+  HWND menu = 0;
+  {
+    Locked lock;
+    for (HWND frame = ContainingFrame(from); frame && !menu;) {
+      menu = WinWindowFromID(frame, FID_MENU);
+      auto w = Find(frame);
+      frame = w ? ContainingFrame(w->parent) : 0;
+    }
+  }
+  if (!menu) return false;
+  WinPostMsg(menu, from == menu ? MM_ENDMENUMODE : MM_STARTMENUMODE, 0, 0);
+  return true;
+}
+
+}  // namespace
+
 bool TranslateAccelerator(const QMSG& q) {
   USHORT flags = SHORT1FROMMP(q.mp1);
-  if ((flags & KC_KEYUP) || !(flags & KC_VIRTUALKEY)) return false;
-  USHORT vk = SHORT2FROMMP(q.mp2);
+  const USHORT vk = (flags & KC_VIRTUALKEY) ? SHORT2FROMMP(q.mp2) : 0;
+  if (vk == IKeyboardEvent::alt) {
+    if (!(flags & KC_KEYUP)) g_altAlone = true;
+    else if (g_altAlone.exchange(false)) return ToggleMenuBar(q.hwnd);
+    return false;
+  }
+  if (!(flags & KC_KEYUP)) g_altAlone = false;
+  if ((flags & KC_KEYUP) || !vk) return false;
+  if (vk == IKeyboardEvent::f10 && !(flags & (KC_ALT | KC_CTRL | KC_SHIFT))) return ToggleMenuBar(q.hwnd);
   if (vk == IKeyboardEvent::f1 && !(flags & (KC_ALT | KC_CTRL | KC_SHIFT))) {
     // F1 asks the focus window's frame for help.
     HWND frame = ContainingFrame(q.hwnd);

@@ -44,16 +44,6 @@ bool WithState(HWND hwnd, Fn fn) {
   return true;
 }
 
-HWND FirstTabStop(HWND dialog) {
-  pl::desktop::Locked lock;
-  auto w = pl::win::Find(dialog);
-  if (!w) return 0;
-  // Children are kept top first; the template's first control is the bottom one.
-  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-    if (auto c = pl::win::Find(*it); c && (c->style & WS_TABSTOP) && c->enabled) return *it;
-  return 0;
-}
-
 PFNWP FrameClassProc() {
   const pl::win::WindowClass* cls = pl::win::FindClass(WC_FRAME);
   return cls ? cls->proc : nullptr;

@@ -73,10 +73,24 @@ bool RunModalLoop(const std::function<bool()>& done) {
   return true;
 }
 
+HWND FirstTabStop(HWND dialog) {
+  pl::desktop::Locked lock;
+  auto w = pl::win::Find(dialog);
+  if (!w) return 0;
+  // Children are kept top first; the template's first control is the bottom one.
+  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+    if (auto c = pl::win::Find(*it); c && (c->style & WS_TABSTOP) && c->enabled && c->visible) return *it;
+  return 0;
+}
+
 bool RunModalFor(HWND dialog, HWND owner, const std::function<bool()>& done) {
   bool ownerWasEnabled = owner && WinIsWindowEnabled(owner);
   if (ownerWasEnabled) WinEnableWindow(owner, FALSE);
   WinSetActiveWindow(HWND_DESKTOP, dialog);
+  // A dialog that has not put the focus on one of its controls opens with it on the first tab
+  // stop, so the user can type at once.
+  if (WinQueryFocus(HWND_DESKTOP) == dialog)
+    if (HWND first = FirstTabStop(dialog)) WinSetFocus(HWND_DESKTOP, first);
   bool ended = RunModalLoop(done);
   if (ownerWasEnabled && WinIsWindow(0, owner)) {
     WinEnableWindow(owner, TRUE);

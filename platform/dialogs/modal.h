@@ -14,7 +14,12 @@ namespace pl::dialogs {
 // Runs the thread's messages until done() holds after a dispatch. False when WM_QUIT ended it.
 bool RunModalLoop(const std::function<bool()>& done);
 
-// Disables `owner` (any thread's window), runs the loop, then enables and activates the owner.
+// The first enabled, visible control of a dialog with WS_TABSTOP, in template order; 0 for none.
+HWND FirstTabStop(HWND dialog);
+
+// Disables `owner` (any thread's window), activates the dialog, with the focus on its first tab
+// stop unless a control of it has the focus already, runs the loop, then enables and activates
+// the owner.
 bool RunModalFor(HWND dialog, HWND owner, const std::function<bool()>& done);
 
 // The cancel rule: Esc, the close control and WM_CLOSE press the dialog's cancel button (the

@@ -125,6 +125,31 @@ const ColorTable& IndexToRgbTable(const PresSpace* source, const Bitmap* sourceB
 }
 
 bool IsCopyRop(LONG rop) { return rop == ROP_SRCCOPY; }
+
+// A printer page keeps the transfer whole (target in page units, the source's pels and table);
+// it is drawn when the document is rendered. With the bitmap's lock held.
+LONG RecordOnPage(PrinterSurface& printer, const Bitmap& bitmap, LONG count, const POINTL* p) {
+  if (!printer.records()) return GPI_OK;  // an information DC shows nothing
+  PageBlit blit;
+  blit.targetLowerLeft = p[0];
+  blit.targetUpperRight = p[1];
+  blit.cx = bitmap.cx;
+  blit.cy = bitmap.cy;
+  if (count == 4) {
+    blit.sourceX0 = p[2].x, blit.sourceY0 = p[2].y, blit.sourceX1 = p[3].x, blit.sourceY1 = p[3].y;
+  } else {
+    blit.sourceX0 = p[2].x, blit.sourceY0 = p[2].y;
+    blit.sourceX1 = p[2].x + (p[1].x - p[0].x), blit.sourceY1 = p[2].y + (p[1].y - p[0].y);
+  }
+  if (p[1].x <= p[0].x || p[1].y <= p[0].y || blit.sourceX1 <= blit.sourceX0 || blit.sourceY1 <= blit.sourceY0)
+    return GPI_OK;
+  blit.indexed = bitmap.isIndex();
+  blit.index = bitmap.index;
+  blit.rgb = bitmap.rgb;
+  blit.table = bitmap.isIndex() ? bitmap.table : ColorTable{};
+  printer.recordBlit(std::move(blit));
+  return GPI_OK;
+}
 bool IsTargetOnlyRop(LONG rop) { return rop == ROP_PATCOPY || rop == ROP_DSTINVERT; }
 
 void TargetOnly(PresSpace& ps, Canvas& canvas, const Span& t, LONG rop) {
@@ -191,6 +216,7 @@ LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, const POINTL* ap
   if (!lock.ok() || bitmap->selectedIn || bitmap->deleted) return GPI_ERROR;
 
   const POINTL* p = aptlPoints;
+  if (target->dc && target->dc->printer) return RecordOnPage(*target->dc->printer, *bitmap, lCount, p);
   Span t{ToDeviceX(*target, p[0].x), ToDeviceY(*target, p[0].y), ToDeviceX(*target, p[1].x),
          ToDeviceY(*target, p[1].y)};
   Span s = lCount == 4 ? Span{p[2].x, p[2].y, p[3].x, p[3].y}

@@ -66,11 +66,19 @@ LONG DisplayCaps(int64_t item) {
 }
 
 std::atomic<LONG> g_failingCapsItem{-1};
+std::atomic<PrinterProvider*> g_printerProvider{nullptr};
 
 }  // namespace
 
 bool CapsItemShouldFail(LONG item) { return g_failingCapsItem.load() == item; }
 void SetFailingCapsItem(LONG item) { g_failingCapsItem.store(item); }
+
+void SetPrinterProvider(PrinterProvider* provider) { g_printerProvider.store(provider); }
+
+std::shared_ptr<PrinterSurface> PrinterSurfaceOf(HDC hdc) {
+  auto dc = Devices().find(hdc);
+  return dc ? dc->printer : nullptr;
+}
 
 }  // namespace pl::gpi
 
@@ -89,9 +97,17 @@ HDC DevOpenDC(HAB hab, LONG lType, PCSZ pszToken, LONG lCount, PDEVOPENDATA pdop
       break;
     case OD_INFO:
     case OD_DIRECT:
-      if (!display) {
-        pl::log::Write("DevOpenDC: no printer device for \"%s\"\n", address);
-        return 0;
+    case OD_QUEUED:
+      if (!display || lType == OD_QUEUED) {
+        PrinterProvider* provider = g_printerProvider.load();
+        dc->printer = provider ? provider->open(lType, lCount, pdopData) : nullptr;
+        if (!dc->printer) {
+          pl::log::Write("DevOpenDC: no printer device for \"%s\"\n", address ? address : "");
+          return 0;
+        }
+        dc->kind = DeviceKind::Printer;
+        dc->dpiX = dc->dpiY = dc->printer->resolution();
+        break;
       }
       dc->kind = lType == OD_INFO ? DeviceKind::Info : DeviceKind::Display;
       break;
@@ -114,7 +130,9 @@ HMF DevCloseDC(HDC hdc) {
 }
 
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
-  if (!Devices().find(hdc) || lStart < 0 || lCount < 0 || (lCount > 0 && !alArray)) return FALSE;
+  auto dc = Devices().find(hdc);
+  if (!dc || lStart < 0 || lCount < 0 || (lCount > 0 && !alArray)) return FALSE;
+  std::shared_ptr<PrinterSurface> printer = dc->printer;
   BOOL ok = TRUE;
   for (LONG i = 0; i < lCount; ++i) {
     int64_t item = int64_t(lStart) + i;
@@ -123,7 +141,7 @@ BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
       ok = FALSE;
       continue;
     }
-    alArray[i] = DisplayCaps(item);
+    alArray[i] = printer ? (item <= INT32_MAX ? printer->caps(static_cast<LONG>(item)) : 0) : DisplayCaps(item);
   }
   return ok;
 }

@@ -18,18 +18,20 @@
 #include "platform/gpi/canvas.h"
 #include "platform/gpi/color.h"
 #include "platform/gpi/pmgpi.h"
+#include "platform/gpi/printer_surface.h"
 #include "platform/gpi/window_surface.h"
 
 namespace pl::gpi {
 
-// What a device context stands for. A printer page (OD_QUEUED) is meant to become one more
-// kind, whose PSs record blits instead of drawing into a canvas.
-enum class DeviceKind { Display, Memory, Info, Window };
+// What a device context stands for. A printer's DC (an information DC of a queue, or a queued
+// DC whose page records blits instead of drawing into a canvas) has a printer surface.
+enum class DeviceKind { Display, Memory, Info, Window, Printer };
 
 struct DeviceContext {
   DeviceKind kind = DeviceKind::Display;
   HWND hwnd = 0;         // window DCs
   int32_t dpiX = 96, dpiY = 96;
+  std::shared_ptr<PrinterSurface> printer;  // Printer DCs
   std::mutex mutex;      // guards the fields below
   HPS associated = 0;    // the one PS of a memory, display or info DC
   int windowUsers = 0;   // PSs on a window DC (any number)

@@ -19,6 +19,7 @@
 #include "platform/gpi/pmgpi.h"
 #include "platform/thread/kernel.h"
 #include "platform/thread/process_internal.h"
+#include "platform/win/ievent.h"
 #include "platform/win/window_table.h"
 
 namespace pl::help {
@@ -246,6 +247,19 @@ void RunJobs() {
   }
 }
 
+bool IsEscDown(const QMSG& q) {
+  const USHORT flags = SHORT1FROMMP(q.mp1);
+  return q.msg == WM_CHAR && (flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP) && SHORT2FROMMP(q.mp2) == IKeyboardEvent::esc;
+}
+
+// Esc closes the help window that has the keys (its frame or a text in it), as its close
+// control does: it hides, and the next request shows it again.
+void CloseHelpWindow(HWND hwnd) {
+  HWND frame = hwnd;
+  if (HWND parent = WinQueryWindow(hwnd, QW_PARENT); parent && parent != HWND_DESKTOP) frame = parent;
+  WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+}
+
 void ViewerMain() {
   auto self = pl::kernel::AttachCurrent(false, "help viewer");
   HAB hab = WinInitialize(0);
@@ -263,6 +277,7 @@ void ViewerMain() {
   QMSG q;
   while (WinGetMsg(hab, &q, 0, 0, 0)) {
     if (!q.hwnd && q.msg == kWakeMessage) RunJobs();
+    else if (IsEscDown(q)) CloseHelpWindow(q.hwnd);
     else WinDispatchMsg(hab, &q);
   }
   pl::process::LeaveThread();  // its windows go with it

@@ -40,6 +40,8 @@ struct MenuData : pl::win::WindowExtension {
   bool ignoreRelease = false;
   bool closing = false;
   HWND previousFocus = 0;
+  bool keyboardMode = false;  // a menu bar entered by F10 or Alt: it holds the focus
+  HWND anchor = 0;            // a system menu's button
 };
 
 MenuData* DataOf(pl::win::Window& w) { return dynamic_cast<MenuData*>(w.extension.get()); }
@@ -209,6 +211,21 @@ POINTL PointOf(MPARAM mp1) {
   return {static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
 }
 
+// Whether a point of the pop-up menu (its own coordinates) lies on the button it opened from.
+bool OnAnchor(HWND hwnd, POINTL p) {
+  HWND anchor = 0;
+  {
+    Locked lock;
+    auto w = Find(hwnd);
+    MenuData* d = w ? DataOf(*w) : nullptr;
+    anchor = d ? d->anchor : 0;
+  }
+  SWP swp{};
+  if (!anchor || !WinQueryWindowPos(anchor, &swp)) return false;
+  WinMapWindowPoints(hwnd, anchor, &p, 1);
+  return p.x >= 0 && p.y >= 0 && p.x < swp.cx && p.y < swp.cy;
+}
+
 MRESULT PopupMouse(HWND hwnd, ULONG msg, MPARAM mp1) {
   POINTL p = PointOf(mp1);
   pl::Rect bounds;
@@ -228,9 +245,17 @@ MRESULT PopupMouse(HWND hwnd, ULONG msg, MPARAM mp1) {
     case WM_MOUSEMOVE:
       if (at >= 0 && at != highlight) SetHighlight(hwnd, at);
       return TRUE;
+    case WM_BUTTON1DBLCLK:
+      if (!bounds.contains(p.x, p.y) && OnAnchor(hwnd, p)) {
+        // The second click of a double click on a system-menu button: the frame closes.
+        HWND frame = WinQueryWindow(hwnd, QW_OWNER);
+        EndPopup(hwnd, -1);
+        WinPostMsg(frame, WM_SYSCOMMAND, SC_CLOSE, MPFROM2SHORT(CMDSRC_MENU, TRUE));
+        return TRUE;
+      }
+      [[fallthrough]];
     case WM_BUTTON1DOWN:
     case WM_BUTTON2DOWN:
-    case WM_BUTTON1DBLCLK:
     case WM_BUTTON2DBLCLK:
       if (!bounds.contains(p.x, p.y)) EndPopup(hwnd, -1);
       return TRUE;
@@ -304,6 +329,95 @@ MRESULT PopupKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   return TRUE;
 }
 
+// F10 or Alt alone puts a menu bar in keyboard mode: its first enabled item lit and the keys
+// its own until an item is chosen, Esc, F10 or Alt again, or the focus goes elsewhere.
+void StartBarMode(HWND hwnd) {
+  {
+    Locked lock;
+    auto w = Find(hwnd);
+    MenuData* d = w ? DataOf(*w) : nullptr;
+    if (!d || !d->bar || d->keyboardMode) return;
+    d->keyboardMode = true;
+    d->previousFocus = S().focus;
+  }
+  WinSetActiveWindow(HWND_DESKTOP, WinQueryWindow(hwnd, QW_PARENT));
+  int first = -1;
+  {
+    Locked lock;
+    auto w = Find(hwnd);
+    MenuData* d = w ? DataOf(*w) : nullptr;
+    if (!d) return;
+    LayoutBar(*d, w->rect.cx, w->rect.cy);
+    first = FirstEnabled(*d);
+  }
+  WinSetFocus(HWND_DESKTOP, hwnd);
+  SetHighlight(hwnd, first);
+}
+
+// Leaves keyboard mode; the focus goes back where it was when `restoreFocus`.
+void EndBarMode(HWND hwnd, bool restoreFocus) {
+  HWND focus = 0;
+  {
+    Locked lock;
+    auto w = Find(hwnd);
+    MenuData* d = w ? DataOf(*w) : nullptr;
+    if (!d || !d->keyboardMode) return;
+    d->keyboardMode = false;
+    focus = d->previousFocus;
+    d->previousFocus = 0;
+  }
+  SetHighlight(hwnd, -1);
+  if (restoreFocus && focus && focus != hwnd && WinIsWindow(0, focus)) WinSetFocus(HWND_DESKTOP, focus);
+}
+
+MRESULT BarKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  USHORT flags = SHORT1FROMMP(mp1);
+  if (flags & KC_KEYUP) return TRUE;
+  const USHORT vk = (flags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
+  const char ch = (flags & KC_CHAR) ? static_cast<char>(SHORT1FROMMP(mp2) & 0xFF) : 0;
+  std::vector<Item> items;
+  int highlight = -1;
+  bool keyboardMode = false;
+  {
+    Locked lock;
+    auto w = Find(hwnd);
+    MenuData* d = w ? DataOf(*w) : nullptr;
+    if (!d) return FALSE;
+    items = d->items;
+    highlight = d->highlight;
+    keyboardMode = d->keyboardMode;
+  }
+  if (!keyboardMode) return FALSE;
+  auto choose = [&](int index) {
+    EndBarMode(hwnd, true);
+    ChooseBarItem(hwnd, index);
+  };
+  if (vk == IKeyboardEvent::esc) {
+    EndBarMode(hwnd, true);
+  } else if (vk == IKeyboardEvent::enter || vk == IKeyboardEvent::newLine || vk == IKeyboardEvent::down) {
+    if (highlight >= 0) choose(highlight);
+  } else if (vk == IKeyboardEvent::left || vk == IKeyboardEvent::right) {
+    // Items in the order they show, left to right: right-aligned ones after the others.
+    std::vector<int> order;
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].enabled() && ((items[i].style & MIS_RIGHTALIGN) != 0) == (pass == 1)) order.push_back(static_cast<int>(i));
+    if (order.empty()) return TRUE;
+    auto at = std::find(order.begin(), order.end(), highlight);
+    const int n = static_cast<int>(order.size());
+    int k = at == order.end() ? 0 : static_cast<int>(at - order.begin()) + (vk == IKeyboardEvent::right ? 1 : -1);
+    SetHighlight(hwnd, order[static_cast<size_t>((k + n) % n)]);
+  } else if (ch) {
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i].enabled() && Mnemonic(items[i].text) == lower) {
+        choose(static_cast<int>(i));
+        break;
+      }
+  }
+  return TRUE;
+}
+
 MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   bool bar = false;
   {
@@ -359,7 +473,17 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CHAR:
       if (!bar) return PopupKey(hwnd, mp1, mp2);
+      if (BarKey(hwnd, mp1, mp2)) return TRUE;
       break;
+    case MM_STARTMENUMODE:
+      if (bar) StartBarMode(hwnd);
+      return TRUE;
+    case MM_ENDMENUMODE:
+      if (bar) EndBarMode(hwnd, true);
+      return TRUE;
+    case WM_SETFOCUS:
+      if (bar && !SHORT1FROMMP(mp2)) EndBarMode(hwnd, false);  // the focus went elsewhere
+      return 0;
     case WM_MOUSEMOVE:
     case WM_BUTTON1DOWN:
     case WM_BUTTON1UP:
@@ -492,7 +616,10 @@ void ShowSystemMenu(HWND frame, HWND anchor) {
              {SC_CLOSE, "~Close\tAlt+F4", MIS_TEXT | MIS_SYSCOMMAND, 0, {}}};
   POINTL p{0, 0};
   WinMapWindowPoints(anchor, frame, &p, 1);
-  ShowPopupMenu(frame, m, p.x, p.y, false, true);
+  HWND menu = ShowPopupMenu(frame, m, p.x, p.y, false, true);
+  Locked lock;
+  if (auto w = Find(menu))
+    if (MenuData* d = DataOf(*w)) d->anchor = anchor;
 }
 
 void CloseMenu(HWND menu) { EndPopup(menu, -1); }

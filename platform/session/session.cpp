@@ -18,6 +18,7 @@
 #include "platform/help/ihelp.h"
 #include "platform/help/viewer.h"
 #include "platform/menus/pmmenu.h"
+#include "platform/print/print_testing.h"
 #include "platform/thread/memory_internal.h"
 #include "platform/thread/process_internal.h"
 #include "platform/thread/semaphores_internal.h"
@@ -56,6 +57,7 @@ void ResetLayer(kernel::ClockMode mode) {
   memory::ResetFaults();
   fault::ClearWriteFault();
   fs::ResetForSession();
+  print::testing::ResetForSession();
 
   desktop::RegisterFrameClass();
   desktop::RegisterFrameControlClasses();
@@ -64,6 +66,15 @@ void ResetLayer(kernel::ClockMode mode) {
   dialogs::RegisterMessageBoxClasses();
   WinRegisterClass(0, "#pl_object", ObjectProc, 0, 16);
   dialogs::InstallDialogHooks();
+}
+
+void ChooseDesktopSize() {
+  config::Settings& cfg = config::Get();
+  int32_t width = 0, height = 0;
+  if (cfg.headless || cfg.desktopGiven || !backend::X11WorkArea(width, height)) return;
+  const config::DesktopSize size = config::FitDesktop(width, height);
+  cfg.desktopWidth = size.width;
+  cfg.desktopHeight = size.height;
 }
 
 bool StartBackend() {

@@ -7,6 +7,9 @@
 namespace pl::session {
 
 void ResetLayer(kernel::ClockMode mode = kernel::ClockMode::Real);
+// On X11 without PLATFORM_DESKTOP: the desktop takes the largest usual size that fits the
+// screen below its panels. Before the session begins; headless runs keep their size.
+void ChooseDesktopSize();
 // Starts the backend chosen by the configuration (headless, or X11 on the current display).
 // False, with a one-line error on stderr, when X11 is asked for and there is no display.
 bool StartBackend();

@@ -65,8 +65,12 @@ bool ControlsAccess::Drag(HWND hwnd, int32_t x0, int32_t y0, int32_t x1, int32_t
   pl::desktop::ResetClickTracking();
   pl::desktop::InjectPointerMove(x0, y0);
   pl::desktop::InjectButton(1, true, x0, y0);
-  for (int i = 1; i <= kSteps; ++i)
+  // At a hand's pace: each step is handled before the next, as the pointer moves on a screen.
+  d_.WaitIdle();
+  for (int i = 1; i <= kSteps; ++i) {
     pl::desktop::InjectPointerMove(x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps);
+    d_.WaitIdle();
+  }
   pl::desktop::InjectButton(1, false, x1, y1);
   d_.WaitIdle();
   return true;

@@ -167,6 +167,7 @@ int RunProgram(ProgramEntry entry, int argc, char** argv) {
   args[0] = self.data();
   args.push_back(nullptr);
 
+  pl::session::ChooseDesktopSize();
   pl::process::BeginSession(false);
   if (!pl::session::StartBackend()) return 1;
   auto main = pl::kernel::AttachCurrent(true, "main");

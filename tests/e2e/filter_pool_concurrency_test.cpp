@@ -9,14 +9,12 @@
 #include "platform/os2.h"
 #include "shell/process.h"
 #include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
+#include "support/load_helpers.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
 
 namespace {
-
-uiApplicationWindow* MainWindowObject(test::ProgramRun& run) {
-  return dynamic_cast<uiApplicationWindow*>(IWindow::windowWithHandle(run.MainWindow()));
-}
 
 // A stand-in for an image window: a thread with a window that waits for its filter's report.
 class FakeImage : public IThreadFn {
@@ -75,7 +73,7 @@ void OnProgramThread(pl::testdrv::Driver& d, std::function<void()> fn) {
 TEST(FilterPool, HandOutOrderAndGiveBack) {
   test::ProgramRun run;
   auto& d = run.driver();
-  uiApplicationWindow* main = MainWindowObject(run);
+  uiApplicationWindow* main = &test::MainWindowObject(run);
   std::vector<FILTER_THREAD_SLOT*> taken;
   OnProgramThread(d, [&] {
     for (int i = 0; i < 5; ++i) taken.push_back(main->AvailableFilterThread());
@@ -113,7 +111,7 @@ TEST(FilterPool, HandOutOrderAndGiveBack) {
 TEST(FilterPool, NoHandOutOnceTheThreadsWereToldToEnd) {
   test::ProgramRun run;
   auto& d = run.driver();
-  uiApplicationWindow* main = MainWindowObject(run);
+  uiApplicationWindow* main = &test::MainWindowObject(run);
   FILTER_THREAD_SLOT* before = nullptr;
   FILTER_THREAD_SLOT* after = reinterpret_cast<FILTER_THREAD_SLOT*>(1);
   OnProgramThread(d, [&] {
@@ -135,10 +133,46 @@ TEST(FilterPool, NoHandOutOnceTheThreadsWereToldToEnd) {
   EXPECT_EQ(r.exitCode, 0);
 }
 
+// Closing an image halts the requests handed to it while they are busy; another image's request,
+// and a slot already given back whose request still names the image, stay as they are (that
+// request must not stop before its next run).
+TEST(FilterPool, ClosingAnImageHaltsOnlyItsBusyRequests) {
+  test::ProgramRun run;
+  auto& d = run.driver();
+  pTavenoConfiguration->SetTempWorkFileLocation(run.dir().path());
+  uiApplicationWindow* main = &test::MainWindowObject(run);
+  const std::string voyager = std::string(TAVENO_DATA_DIR) + "/voyager/c4369805.img";
+  test::OpenIntoSlot(run, voyager);
+  test::OpenIntoSlot(run, voyager);
+  const HWND closing = test::SlotOf(run, 0).hwndImageWindow, staying = test::SlotOf(run, 1).hwndImageWindow;
+  ASSERT_NE(closing, 0u);
+  ASSERT_NE(staying, 0u);
+  FILTER_THREAD_SLOT *mine = nullptr, *other = nullptr, *idle = nullptr;
+  OnProgramThread(d, [&] {
+    mine = main->AvailableFilterThread();
+    other = main->AvailableFilterThread();
+    idle = main->AvailableFilterThread();
+  });
+  ASSERT_TRUE(mine && other && idle);
+  mine->Request.hwndImage = closing;  // as the image windows fill them
+  other->Request.hwndImage = staying;
+  WinPostMsg(main->handle(), WM_USER_FILTER_CANCELLED, 0, MPFROMLONG(idle->Request.ulSlot));
+  d.WaitIdle();
+  ASSERT_EQ(idle->bSlotState, FILTER_SLOT_IDLE);
+  idle->Request.hwndImage = closing;
+  WinPostMsg(closing, WM_SYSCOMMAND, SC_CLOSE, 0);
+  d.WaitIdle();
+  EXPECT_EQ(mine->Request.bState.load(), REQUEST_HALT);
+  EXPECT_EQ(other->Request.bState.load(), REQUEST_ARMED);
+  EXPECT_EQ(idle->Request.bState.load(), REQUEST_ARMED);
+  auto r = run.Exit();
+  EXPECT_FALSE(r.forced);
+}
+
 TEST(FilterPool, ManyImagesFilterAtOnce) {
   test::ProgramRun run;
   auto& d = run.driver();
-  uiApplicationWindow* main = MainWindowObject(run);
+  uiApplicationWindow* main = &test::MainWindowObject(run);
   std::atomic<int> done{0}, failures{0};
   constexpr int kImages = 6, kRuns = 25;
   std::vector<std::unique_ptr<IThread>> images;

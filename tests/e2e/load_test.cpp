@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formats/png_test_support.h"
+#include "platform/gpi/gpi_testing.h"
+#include "shell/services/memmgr.h"
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
 #include "support/load_helpers.h"
@@ -160,6 +163,237 @@ TEST_F(Load, ALabelledFileCutShortShowsTheRowsItHas) {
   EXPECT_EQ(shown[399], raw[399]);
   EXPECT_EQ(shown[400], std::string(800, '\0'));
   EXPECT_EQ(shown[799], std::string(800, '\0'));
+}
+
+// Keeps what the information area shows when a failed load ends, before its clearing event runs.
+class AreaAtLoadEnd : public IHandler {
+ public:
+  explicit AreaAtLoadEnd(HWND area) : area_(area) {}
+  Boolean dispatchHandlerEvent(IEvent& e) override {
+    if (e.eventId() == WM_USER_LOAD_FAILED || e.eventId() == WM_USER_LOAD_FINISHED) {
+      char text[256] = {};
+      WinQueryWindowText(area_, sizeof text, text);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (shown_.empty()) shown_ = text;
+    }
+    return false;
+  }
+  std::string shown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string s = shown_;
+    shown_.clear();
+    return s;
+  }
+
+ private:
+  HWND area_;
+  std::mutex mutex_;
+  std::string shown_;
+};
+
+// Each load the buffer pool cannot hold ends with its message in the information area: three
+// 4000 x 4000 images take three of the four largest blocks, and a fourth finds none for its
+// transfer; with a kind of block all taken, the load that needs one is refused the same way.
+TEST_F(Load, ALoadThePoolCannotHoldIsTold) {
+  const test::TempDir& dir = run->dir();
+  {
+    std::ofstream out(dir.file("big.img"), std::ios::binary);
+    out << std::string(size_t{4000} * 4000, '\x40');
+  }
+  test::WriteFile(dir.file("big.lbl"), "NJPL1I00PDS100000000 = SFDU_LABEL\r\nRECORD_BYTES = 4000\r\nLINES = 4000\r\nEND\r\n");
+  png_test::LibpngEncode(dir.file("big.png"), 4000, 4000, 0, png_test::Bytes(size_t{4000} * 4000, 0x40), false, 1);
+  png_test::LibpngEncode(dir.file("small.png"), 8, 8, 0, png_test::Bytes(64, 0x40), false);
+  auto& main = test::MainWindowObject(*run);
+  const HWND area = uiApplicationWindowTestAccess::InformationArea(main).handle();
+  AreaAtLoadEnd atEnd(area);
+  atEnd.handleEventsFor(&main);
+  const std::string noImageMemory = MessageTable[MSG_NO_IMAGE_MEMORY];
+  auto expectRefused = [&](int slot, ULONG event, const std::string& message) {
+    auto events = recorder.events();
+    EXPECT_NE(std::find(events.begin(), events.end(), event), events.end());
+    EXPECT_EQ(atEnd.shown(), message);
+    EXPECT_EQ(test::SlotOf(*run, slot).ulStatus, TELESCOPE_AVAILABLE);
+    EXPECT_EQ(test::ImageWindowOf(*run, slot), nullptr);
+  };
+
+  for (const char* name : {"big.img", "big.png"}) {
+    SCOPED_TRACE(name);
+    for (int i = 0; i < 3; ++i) test::OpenIntoSlot(*run, dir.file(name));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(test::SlotOf(*run, i).ulStatus, TELESCOPE_IN_USE);
+    recorder.clear();
+    atEnd.shown();
+    test::OpenIntoSlot(*run, dir.file(name));
+    expectRefused(3, WM_USER_NO_IMAGE_MEMORY, noImageMemory);
+    EXPECT_EQ(run->driver().Text(area), noImageMemory);  // no clearing event follows a pixel-stage failure
+    for (int i = 0; i < 3; ++i) {
+      WinPostMsg(test::ImageWindowOf(*run, i)->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      run->driver().WaitIdle();
+    }
+  }
+
+  struct Row {
+    const char* what;
+    ALLOCATION_TYPE taken;  // every block of this kind is in use
+    const char* file;
+    ULONG event;
+    MESSAGE_ID message;
+  };
+  const Row rows[] = {
+      {"pixel buffers", ALLOC_IMAGE_BITMAP, "small.png", WM_USER_NO_IMAGE_MEMORY, MSG_NO_IMAGE_MEMORY},
+      {"bitmap headers", ALLOC_BITMAP_INFO, "small.png", WM_USER_NO_IMAGE_MEMORY, MSG_NO_IMAGE_MEMORY},
+      {"PNG text buffers", ALLOC_PNG_TEXT, "small.png", WM_USER_IMAGE_BUFFER_ERROR, MSG_BUFFER_ALLOCATION_ERROR},
+      // The PNG reader needs its record; no other reader takes the file.
+      {"PNG records", ALLOC_PNG_INTERFACE, "small.png", WM_USER_INVALID_IMAGE_FORMAT, MSG_INVALID_IMAGE_FORMAT},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<void*> held;
+    while (void* block = pMemoryManager->AllocateMemoryBlock(row.taken, 1)) held.push_back(block);
+    ASSERT_FALSE(held.empty());
+    recorder.clear();
+    atEnd.shown();
+    test::OpenIntoSlot(*run, dir.file(row.file));
+    expectRefused(0, row.event, MessageTable[row.message]);
+    for (void* block : held) pMemoryManager->DeallocateMemoryBlock(block);
+    // With the blocks back the same file loads.
+    test::OpenIntoSlot(*run, dir.file(row.file));
+    ASSERT_EQ(test::SlotOf(*run, 0).ulStatus, TELESCOPE_IN_USE);
+    WinPostMsg(test::ImageWindowOf(*run, 0)->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    run->driver().WaitIdle();
+  }
+  atEnd.stopHandlingEventsFor(&main);
+}
+
+// The Voyager frame with label lines replaced: "KEY = value", padded with blanks to the length
+// of the line it replaces, so the label records keep their size.
+std::string VoyagerWithLabelValues(const std::vector<std::pair<std::string, std::string>>& values) {
+  std::string img = test::ReadFile(kVoyager + "c4369805.img");
+  for (const auto& [key, value] : values) {
+    const size_t start = img.find(key + " ");
+    const size_t end = img.find('\r', start);
+    std::string line = key + " = " + value;
+    EXPECT_LE(line.size(), end - start) << key;
+    line.resize(end - start, ' ');
+    img.replace(start, end - start, line);
+  }
+  return img;
+}
+
+// The caption is the label's identification, cut to 69 characters when it is longer than 70.
+TEST_F(Load, TheCaptionIsCutAfter69Characters) {
+  struct Row {
+    size_t spacecraftLength;  // the caption is 50 characters and this one
+    size_t captionLength;
+  };
+  const Row rows[] = {{20, 70}, {21, 69}, {26, 69}, {5, 55}};
+  const std::string id(26, 'I');
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.spacecraftLength);
+    const std::string spacecraft(row.spacecraftLength, 'S');
+    const std::string path = run->dir().file("caption.img");
+    test::WriteFile(path, VoyagerWithLabelValues({{"IMAGE_ID", id}, {"SPACECRAFT_NAME", spacecraft}}));
+    test::OpenIntoSlot(*run, path);
+    ImageWindow* w = test::ImageWindowOf(*run, 0);
+    ASSERT_NE(w, nullptr);
+    const std::string whole = "[" + id + "] [" + spacecraft + "] [SATURN_ENCOUNTER]";
+    EXPECT_EQ(run->driver().Text(w->handle()), whole.substr(0, row.captionLength));
+    WinPostMsg(w->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    run->driver().WaitIdle();
+  }
+}
+
+// Who am I: the slot object shows "File:  " and the image's path in the information area.
+TEST_F(Load, WhoAmIShowsTheFileName) {
+  const std::string path = kVoyager + "c4369805.img";
+  test::OpenIntoSlot(*run, path);
+  ASSERT_NE(test::ImageWindowOf(*run, 0), nullptr);
+  auto& main = test::MainWindowObject(*run);
+  WinPostMsg(test::SlotOf(*run, 0).pTelescope->handle(), WM_USER_WHO_AM_I, 0, 0);
+  run->driver().WaitIdle();
+  EXPECT_EQ(run->driver().Text(uiApplicationWindowTestAccess::InformationArea(main).handle()), "File:  " + path);
+}
+
+// What the window shows is the file's pixels: its client area, from the lower-left corner, holds
+// the image's rows from the bottom one, grey for grey, as far as the window reaches.
+TEST_F(Load, TheWindowShowsTheFilesPixels) {
+  test::OpenIntoSlot(*run, kVoyager + "c4369805.img");
+  ImageWindow* w = test::ImageWindowOf(*run, 0);
+  ASSERT_NE(w, nullptr);
+  auto& d = run->driver();
+  auto frame = d.Info(w->handle());
+  ASSERT_TRUE(frame);
+  BOX box;
+  w->ClientRegion(box);
+  const LONG width = box[2] - box[0], height = box[3] - box[1];
+  ASSERT_GT(width, 400);
+  ASSERT_GT(height, 400);
+  const auto raw = RawRows();
+  int wrong = 0;
+  for (LONG y = 0; y < height; ++y)
+    for (LONG x = 0; x < width; ++x) {
+      const uint8_t v = static_cast<uint8_t>(raw[size_t(y)][size_t(x)]);
+      const uint32_t grey = (uint32_t{v} << 16) | (uint32_t{v} << 8) | v;
+      if (d.PixelAt(frame->rect.x + box[0] + x, frame->rect.y + box[1] + y) != grey) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0) << "of " << width << " x " << height;
+}
+
+// Any paint of an image window clears the information area (a message of the load goes).
+TEST_F(Load, PaintingAnImageClearsTheInformationArea) {
+  test::OpenIntoSlot(*run, kVoyager + "c4369805.img");
+  ImageWindow* w = test::ImageWindowOf(*run, 0);
+  ASSERT_NE(w, nullptr);
+  auto& main = test::MainWindowObject(*run);
+  const HWND area = uiApplicationWindowTestAccess::InformationArea(main).handle();
+  WinSetWindowText(area, "left from before");
+  run->driver().WaitIdle();
+  ASSERT_EQ(run->driver().Text(area), "left from before");
+  WinInvalidateRect(w->handle(), nullptr, FALSE);
+  run->driver().WaitIdle();
+  EXPECT_EQ(run->driver().Text(area), " ");
+}
+
+// The notebook's reduced copy: every dx-th column and dy-th row (dx, dy the window's image size,
+// rows and records padded to multiples of 4, over the page's 240 x 240 box, at least 1), its width
+// and height cut down to multiples of 4.
+TEST_F(Load, TheReducedCopyTakesEveryNthPixel) {
+  struct Row {
+    LONG width, height;  // the file's
+    int32_t reducedWidth, reducedHeight;
+    LONG dx, dy;
+  };
+  const Row rows[] = {
+      {800, 800, 264, 264, 3, 3},  // 266 columns, cut to 264
+      {450, 300, 452, 300, 1, 1},  // records of 452 bytes, under twice the box: every pixel
+      {1000, 100, 248, 100, 4, 1},
+      {2000, 30, 248, 32, 8, 1},   // 32 rows in the window over a box of 30: every row
+      {960, 963, 240, 240, 4, 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+    png_test::Bytes pixels(size_t(row.width) * size_t(row.height));
+    for (LONG y = 0; y < row.height; ++y)
+      for (LONG x = 0; x < row.width; ++x) pixels[size_t(y) * size_t(row.width) + size_t(x)] = uint8_t(x * 7 + y * 13);
+    const std::string path = run->dir().file("reduce.png");
+    png_test::LibpngEncode(path, uint32_t(row.width), uint32_t(row.height), 0, pixels, false);
+    test::OpenIntoSlot(*run, path);
+    ImageWindow* w = test::ImageWindowOf(*run, 0);
+    ASSERT_NE(w, nullptr);
+    auto reduced = pl::gpi::testing::ReadBitmap(pl::gpi::testing::SelectedBitmap(w->ReducedImagePresentationSpace()));
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(reduced->cx, row.reducedWidth);
+    EXPECT_EQ(reduced->cy, row.reducedHeight);
+    int wrong = 0;
+    for (int32_t r = 0; r < reduced->cy; ++r)
+      for (int32_t c = 0; c < reduced->cx; ++c)
+        if (r * row.dy < row.height && c * row.dx < row.width &&
+            reduced->pels[size_t(r) * size_t(reduced->cx) + size_t(c)] !=
+                pixels[size_t(r * row.dy) * size_t(row.width) + size_t(c * row.dx)])
+          ++wrong;
+    EXPECT_EQ(wrong, 0);
+    WinPostMsg(w->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    run->driver().WaitIdle();
+  }
 }
 
 }  // namespace

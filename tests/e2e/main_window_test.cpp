@@ -13,7 +13,10 @@
 #include "platform/iclui.h"
 #include "platform/os2.h"
 #include "platform/thread/semaphores_internal.h"
+#include "shell/services/memmgr.h"
 #include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
+#include "support/load_helpers.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
 
@@ -35,12 +38,14 @@ TEST(MainWindow, LayoutFollowsTheScreen) {
     LONG notebookWidth, notebookHeight;
   };
   // Frames start 40 pels up on screens of 480 lines or less, else 100; they are the full-screen
-  // width wide and reach the top. The notebook frame is (bw, bh) to (2bw + W + 4, 2bh + H + 26).
+  // width wide and reach the top. The notebook frame starts at (bw, bh); the notebook then sizes
+  // it to its pages: the band's page (500, 650, 800 or 900 x 242) + the backing page's allowance
+  // (8, 33) + the tabs and binding (88, 54) + the frame's (8, 31).
   static const Row rows[] = {
-      {640, 480, {0, 40, 640, 440}, {4, 4, 588, 376}, 580, 350},
-      {800, 600, {0, 100, 800, 500}, {4, 4, 698, 391}, 690, 365},
-      {1024, 768, {0, 100, 1024, 668}, {4, 4, 808, 395}, 800, 365},
-      {1280, 1200, {0, 100, 1280, 1100}, {4, 4, 808, 395}, 800, 365},  // taller than 1024: the last band
+      {640, 480, {0, 40, 640, 440}, {4, 4, 604, 360}, 580, 350},
+      {800, 600, {0, 100, 800, 500}, {4, 4, 754, 360}, 690, 365},
+      {1024, 768, {0, 100, 1024, 668}, {4, 4, 904, 360}, 800, 365},
+      {1280, 1200, {0, 100, 1280, 1100}, {4, 4, 1004, 360}, 800, 365},  // taller than 1024: the last band
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
@@ -166,6 +171,90 @@ TEST(MainWindow, ExitEndsEveryWorkerOnItsOwn) {
   EXPECT_LT(d.Now() - before, 1000);  // well inside the layer's bound of 10 s
   for (const auto& t : d.Threads()) EXPECT_TRUE(!t.program || t.ended) << t.tid;
   EXPECT_EQ(d.LayerLog().find("ending the process"), std::string::npos);
+}
+
+// A program thread that Exit has to wait for until the test lets it end.
+class HeldThread : public IThreadFn {
+ public:
+  explicit HeldThread(HEV release) : release_(release) {}
+  void run() override { DosWaitEventSem(release_, SEM_INDEFINITE_WAIT); }
+
+ private:
+  HEV release_;
+};
+
+// While Exit waits for the other threads, the information area says so and every item of the
+// menu bar is disabled.
+TEST(MainWindow, ExitShowsItsTextAndDisablesTheMenu) {
+  test::ProgramRun run;
+  auto& d = run.driver();
+  HEV release = 0;
+  ASSERT_EQ(DosCreateEventSem(nullptr, &release, 0, FALSE), NO_ERROR);
+  IThread held(new HeldThread(release));
+  d.WaitIdle();
+  for (USHORT item : {100, 101, 104, 107, 108}) EXPECT_TRUE(d.IsMenuItemEnabled(run.MainWindow(), item)) << item;
+  ASSERT_TRUE(d.ChooseMenuItem(run.MainWindow(), 108));
+  d.WaitIdle(500);  // well inside Exit's bound on the other threads' end
+  ASSERT_TRUE(WinIsWindow(0, run.MainWindow()));
+  EXPECT_EQ(d.Text(d.FindById(1003, run.MainWindow())), MessageTable[MSG_EXIT_CLEANUP]);
+  for (USHORT item : {100, 101, 104, 107, 108}) EXPECT_FALSE(d.IsMenuItemEnabled(run.MainWindow(), item)) << item;
+  DosPostEventSem(release);
+  auto result = d.WaitForExit();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_FALSE(result.forced);
+}
+
+// F3 in viewing mode minimises the information notebook when it shows and brings it back, on
+// top and with the focus, when it does not; before the first View Port it does nothing.
+TEST(MainWindow, F3TogglesTheNotebook) {
+  test::ProgramRun run;
+  auto& d = run.driver();
+  const HWND notebook = d.FindById(1049);
+  ASSERT_NE(notebook, 0u);
+  WinSetFocus(HWND_DESKTOP, run.MainWindow());
+  d.Key(IKeyboardEvent::f3);
+  d.WaitIdle();
+  EXPECT_FALSE(d.Info(notebook)->visible);  // idle mode: nothing
+  ASSERT_TRUE(d.ChooseMenuItem(run.MainWindow(), 100));  // View Port shows the notebook
+  d.WaitIdle();
+  d.Key(IKeyboardEvent::esc);  // the file dialog is cancelled; the mode stays
+  d.WaitIdle();
+  ASSERT_TRUE(d.Info(notebook)->showing);
+  WinSetFocus(HWND_DESKTOP, run.MainWindow());
+  d.Key(IKeyboardEvent::f3);
+  d.WaitIdle();
+  EXPECT_TRUE(d.Info(notebook)->minimized);
+  WinSetFocus(HWND_DESKTOP, run.MainWindow());
+  d.Key(IKeyboardEvent::f3);
+  d.WaitIdle();
+  auto shown = d.Info(notebook);
+  EXPECT_FALSE(shown->minimized);
+  EXPECT_TRUE(shown->showing);
+  EXPECT_TRUE(shown->active);
+  EXPECT_EQ(run.Exit().exitCode, 0);
+}
+
+// An exception at the top of a slot thread shows the exception box with the slot thread's id
+// and reason, and the process ends with 1 once it is answered.
+TEST(MainWindow, ExceptionBoxOfASlotThread) {
+  test::ProgramRun run;
+  auto& d = run.driver();
+  pTavenoConfiguration->SetTempWorkFileLocation(run.dir().path());
+  // The readers' file buffers all taken: the reader made for the load throws.
+  while (pMemoryManager->AllocateMemoryBlock(ALLOC_FILE_BUFFER, 1)) {
+  }
+  test::OpenIntoSlot(run, std::string(TAVENO_DATA_DIR) + "/voyager/c4369805.img");
+  auto box = d.OpenMessageBox();
+  ASSERT_TRUE(box);
+  const std::string prefix = "TAVENO\n\nEXCEPTION AT: \nteleres.cpp";
+  EXPECT_EQ(box->text.substr(0, prefix.size()), prefix);
+  const std::string suffix = "\n\nIN THREAD: [" + std::to_string(test::SlotOf(run, 0).tidThread) +
+                             "]\n\nREASON: \nUnable to allocate file buffer for image processing";
+  ASSERT_GT(box->text.size(), suffix.size());
+  EXPECT_EQ(box->text.substr(box->text.size() - suffix.size()), suffix);
+  EXPECT_TRUE(box->style & MB_ERROR);
+  d.AnswerMessageBox(MBID_OK);
+  EXPECT_EQ(d.WaitForExit().exitCode, 1);
 }
 
 TEST(MainWindow, CloseEndsAtOnce) {

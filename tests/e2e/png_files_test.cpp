@@ -127,32 +127,7 @@ class PngFiles : public ::testing::Test {
   ImageWindow* WindowOf(int slot) { return TelescopeOf(slot)->ImageWindowOf(); }
   std::string InformationText() { return d().Text(d().FindById(1003, main)); }
 
-  // The save as the image window's Save command makes it, run on the
-  // image's own thread.
-  LONG Save(int slot, const std::string& path) {
-    Telescope* telescope = TelescopeOf(slot);
-    ImageWindow* window = telescope->ImageWindowOf();
-    LONG rc = -1;
-    test::OnThreadOf(telescope, [&] {
-      std::vector<char> label(16384, '\0'), notes(16384, '\0');
-      std::string name = path;
-      IMG_INFO info{};
-      info.pImageWindow = window;
-      info.pszOutputFileName = name.data();
-      info.pPixels = const_cast<ELEMENT*>(window->PixelsOf());
-      info.lWidth = window->ImageWidthOf();
-      info.lHeight = window->ImageHeightOf();
-      info.lPixelCount = info.lWidth * info.lHeight;
-      telescope->LoadImageNotesTo(notes.data());
-      telescope->LoadImagePrologTo(label.data());
-      info.pszLabelText = label.data();
-      info.pszNotesText = notes.data();
-      info.chSignature = window->InvertFlagOf() ? 'Y' : 'N';
-      ImportExporter exporter(window);
-      rc = exporter.OutputImageToFile(&info);
-    });
-    return rc;
-  }
+  LONG Save(int slot, const std::string& path) { return test::SaveAsPng(TelescopeOf(slot), path); }
   void AddBoxes(int slot, const std::string& records) {
     std::string text = records;
     test::OnThreadOf(TelescopeOf(slot), [&] { WindowOf(slot)->StoreNotationBoxesParameters(text.data()); });

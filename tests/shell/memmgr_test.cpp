@@ -37,7 +37,12 @@ TEST(MemoryManager, HandsOutTheSmallestFreeBlockOfTheType) {
         {ALLOC_IMAGE_BITMAP, 100, 62500},
         {ALLOC_IMAGE_BITMAP, 62500, 62500},
         {ALLOC_IMAGE_BITMAP, 62501, 640000},
+        // The small requests above left all four of the largest blocks to the large images.
         {ALLOC_IMAGE_BITMAP, 16777216, 16777216},
+        {ALLOC_IMAGE_BITMAP, 16000000, 16777216},
+        {ALLOC_IMAGE_BITMAP, 16777216, 16777216},
+        {ALLOC_IMAGE_BITMAP, 4194305, 16777216},
+        {ALLOC_IMAGE_BITMAP, 4194305, 0},   // the four are taken: nothing smaller stands in
         {ALLOC_IMAGE_BITMAP, 16777217, 0},  // bigger than any block
         {ALLOC_MOSAIC_BITMAP, 786432, 786432},
         {ALLOC_MOSAIC_BITMAP, 786432, 1310720},

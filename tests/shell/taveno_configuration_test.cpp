@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/fs/file.h"
 #include "platform/profile/iprofile.h"
@@ -141,37 +143,105 @@ TEST(TavenoConfiguration, TheCounterWrapsAndIsWrittenAtOnce) {
   }
 }
 
-TEST(TavenoConfiguration, DamagedFilesAreReadWithoutACrash) {
+// Every setting, in the order of kSettingKeys, as text.
+std::vector<std::string> SettingsOf(TavenoConfiguration& c) {
+  return {c.PreferredFileLocationOf().str(), c.TempWorkFileLocationOf().str(), c.SavedFileLocationOf().str(),
+          c.PaletteFileLocationOf().str(), std::to_string(c.NextAvailableMarkedFileExtension()),
+          std::to_string(c.InvertAllImagesOf()), std::to_string(c.PreferredFilterTypeOf()),
+          std::to_string(c.PreferredKernelSizeOf()), std::to_string(c.PreferredKernelValueOf()),
+          std::to_string(c.PreferredThresholdOf()), std::to_string(c.PreferredFilterAreaOf()),
+          std::to_string(c.PreferredCumulativeEffectsOf())};
+}
+const char* const kSettingKeys[] = {"PREFERRED FILE LOC", "PREFERRED WORK LOC", "PREFERRED SAVE LOC",
+                                    "PREFERRED PALETTE LOC", "NEXT AVAILABLE MARKED", "INVERT ALL IMAGES",
+                                    "PREFERRED FILTER TYPE", "PREFERRED KERNEL SIZE", "PREFERRED KERNEL VALUE",
+                                    "PREFERRED THRESHOLD", "PREFERRED FILTER AREA",
+                                    "PREFERRED FILTER CUMULATIVE EFFECTS"};
+
+// Where each record of a settings file starts, with its key: after the 12-byte header, records
+// of an application name and a key (a length byte each), a type byte, a 4-byte length and the
+// value.
+std::vector<std::pair<size_t, std::string>> RecordsOf(const std::string& file) {
+  std::vector<std::pair<size_t, std::string>> records;
+  size_t p = 12;
+  while (p < file.size()) {
+    const size_t key = p + 1 + static_cast<unsigned char>(file[p]);
+    const size_t keyLength = static_cast<unsigned char>(file[key]);
+    const size_t value = key + 1 + keyLength + 1;
+    const size_t length = static_cast<unsigned char>(file[value]) | static_cast<unsigned char>(file[value + 1]) << 8;
+    records.push_back({p, file.substr(key + 1, keyLength)});
+    p = value + 4 + length;
+  }
+  return records;
+}
+
+// A damaged file keeps the records before the damage; every setting after it takes its
+// default, and the file is valid when any record survived (a missing directory is "C:").
+TEST(TavenoConfiguration, ADamagedFileKeepsTheRecordsBeforeTheDamage) {
   std::string valid;
+  std::vector<std::string> written, defaults;
   {
     Settings s;
+    defaults = SettingsOf(*s.Open());
     auto c = s.Open();
     SetDirectories(*c, "/data");
+    c->SetInvertAllImages(1);
+    c->SetPreferredFilterType(1);
+    c->SetPreferredKernelSize(2);
+    c->SetPreferredKernelValue(7);
+    c->SetPreferredThreshold(18);
+    c->SetPreferredFilterArea(5);
+    c->SetPreferredCumulativeEffects(0);
+    c->SetNextAvailableMarked(42);
     c->Write();
+    written = SettingsOf(*c);
     valid = test::ReadFile(s.ini);
   }
+  const auto records = RecordsOf(valid);
+  ASSERT_EQ(records.size(), std::size(kSettingKeys));
+  const size_t last = records.size() - 1;
+  auto withLengthOf = [&](size_t record, uint32_t length) {
+    std::string bytes = valid;
+    const size_t key = records[record].first + 1 + static_cast<unsigned char>(valid[records[record].first]);
+    const size_t at = key + 1 + static_cast<unsigned char>(valid[key]) + 1;
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = static_cast<char>(length >> (8 * i));
+    return bytes;
+  };
   struct Row {
     const char* what;
     std::string bytes;
+    size_t survivors;  // records read before the damage
   };
   const Row rows[] = {
-      {"empty", ""},
-      {"not a profile", "this is not a settings file at all"},
-      {"header only", valid.substr(0, 12)},
-      {"cut in a record", valid.substr(0, valid.size() / 2)},
-      {"one byte short", valid.substr(0, valid.size() - 1)},
-      {"huge length", valid.substr(0, 40) + std::string("\xff\xff\xff\x7f", 4) + valid.substr(44)},
+      {"empty", "", 0},
+      {"not a profile", "this is not a settings file at all", 0},
+      {"header only", valid.substr(0, 12), 0},
+      {"cut inside the first record", valid.substr(0, records[0].first + 3), 0},
+      {"cut inside the third record", valid.substr(0, records[2].first + 5), 2},
+      {"cut between records", valid.substr(0, records[7].first), 7},
+      {"one byte short", valid.substr(0, valid.size() - 1), last},
+      {"a length past the end", withLengthOf(4, 0x7FFFFFFF), 4},
+      {"a length over the largest value", withLengthOf(last, 70000), last},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Settings s;
     test::WriteFile(s.ini, row.bytes);
     auto c = s.Open();
-    // Whatever survived is read; the validity rule then decides whether this is a first run.
-    EXPECT_LE(c->ConfigurationIsValid(), 1u);
+    EXPECT_EQ(c->ConfigurationIsValid(), row.survivors > 0 ? 1u : 0u);
+    std::vector<std::string> expected = defaults;
+    for (size_t r = 0; r < row.survivors; ++r) {
+      const auto* key = std::find(std::begin(kSettingKeys), std::end(kSettingKeys), records[r].second);
+      ASSERT_NE(key, std::end(kSettingKeys)) << records[r].second;
+      const size_t i = size_t(key - std::begin(kSettingKeys));
+      expected[i] = written[i];
+    }
+    EXPECT_EQ(SettingsOf(*c), expected);
+    // The next write replaces the damaged file whole.
     SetDirectories(*c, "/ok");
-    c->Write();  // rewrites the file whole
+    c->Write();
     EXPECT_EQ(s.Open()->ConfigurationIsValid(), 1u);
+    EXPECT_EQ(RecordsOf(test::ReadFile(s.ini)).size(), std::size(kSettingKeys));
   }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs TAVENO on a fresh Xvfb server as a new user does: the first run's configuration dialog
 # (screenshot checked), the directories typed and Continue clicked, then View Port, the frame's
-# path typed into the file dialog and Enter (screenshot of the frame checked). The clicks and
-# keys come through the X server from xdotool.
+# path typed into the file dialog and Enter (screenshot of the frame checked against the frame's
+# pixels, the ".raw" beside it), then F3 twice (screenshot of the notebook's page checked). The
+# clicks and keys come through the X server from xdotool.
 # Usage: run_smoke.sh TAVENO_BINARY OUTPUT_DIR FRAME   (exit 77: skipped, no Xvfb or xdotool)
 set -u
 taveno="$1"
@@ -34,4 +35,20 @@ sleep 1
 x type --delay 20 "$frame"
 x key Return
 sleep 3
-shoot_and_check "$tools" "$out/voyager_frame.png" check_image_shot TAVENO "$out/stderr.txt"
+shoot_and_check "$tools" "$out/voyager_frame.png" check_image_shot TAVENO "$out/stderr.txt" "${frame%.*}.raw" || exit 1
+
+# F3 from the main window (a click on its information area gives it the keys): the first press
+# hides the notebook, part of which shows below the main window; the second brings it back on
+# top, with the frame's primary page: its thumbnail, texts, Finder button and tabs.
+x mousemove 1000 654 click 1
+sleep 1
+x key F3
+sleep 1
+DISPLAY="$display" "$tools/xshot" "$out/notebook_hidden.png" || { echo "no screenshot"; exit 1; }
+if "$tools/check_notebook_shot" "$out/notebook_hidden.png" >/dev/null 2>&1; then
+  echo "the first F3 left the notebook showing"
+  exit 1
+fi
+x key F3
+sleep 2
+shoot_and_check "$tools" "$out/notebook.png" check_notebook_shot TAVENO "$out/stderr.txt"

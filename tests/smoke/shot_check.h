@@ -46,10 +46,10 @@ class ShotCheck {
  public:
   explicit ShotCheck(const char* tool) : tool_(tool) {}
 
-  // Reads the screenshot named by the one argument; false, with a message, when it cannot be
+  // Reads the screenshot named by the first argument; false, with a message, when it cannot be
   // read or the screen is smaller than the 1024 x 768 the smoke tests run on.
   bool load(int argc, char** argv) {
-    if (argc != 2 || !LoadPng(argv[1], image_)) {
+    if (argc < 2 || !LoadPng(argv[1], image_)) {
       std::fprintf(stderr, "%s: cannot read the screenshot\n", tool_);
       return false;
     }

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "formats/import_exporter.h"
+#include "formats/pngproc.h"
 #include "formats/telescop.h"
 #include "platform/iclui.h"
 #include "shell/process.h"
 #include "support/main_window_access.h"
 #include "support/program.h"
+#include "support/window_thread.h"
 #include "viewer/image.h"
 
 namespace test {
@@ -81,6 +84,33 @@ inline std::vector<std::string> PixelRows(const ImageWindow& w) {
   for (LONG r = 0; r < w.ImageHeightOf(); ++r)
     rows.emplace_back(reinterpret_cast<const char*>(w.PixelsOf()) + size_t(r) * w.RowStrideOf(), size_t(w.ImageWidthOf()));
   return rows;
+}
+
+// Saves an image as PNG the way the image window's save does, on the image's own thread: the
+// window's pixels, the texts of its notes and statistics pages, its boxes; the PNG writer's
+// result.
+inline LONG SaveAsPng(Telescope* telescope, const std::string& path) {
+  ImageWindow* window = telescope->ImageWindowOf();
+  LONG rc = -1;
+  OnThreadOf(telescope, [&] {
+    std::vector<char> label(MAX_TEXT_LENGTH + 1, '\0'), notes(MAX_TEXT_LENGTH + 1, '\0');
+    std::string name = path;
+    IMG_INFO info{};
+    info.pImageWindow = window;
+    info.pszOutputFileName = name.data();
+    info.pPixels = const_cast<ELEMENT*>(window->PixelsOf());
+    info.lWidth = window->ImageWidthOf();
+    info.lHeight = window->ImageHeightOf();
+    info.lPixelCount = info.lWidth * info.lHeight;
+    telescope->LoadImageNotesTo(notes.data());
+    telescope->LoadImagePrologTo(label.data());
+    info.pszLabelText = label.data();
+    info.pszNotesText = notes.data();
+    info.chSignature = window->InvertFlagOf() ? 'Y' : 'N';
+    ImportExporter exporter(window);
+    rc = exporter.OutputImageToFile(&info);
+  });
+  return rc;
 }
 
 }  // namespace test

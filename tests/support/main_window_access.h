@@ -9,6 +9,7 @@ struct uiApplicationWindowTestAccess {
   static LONG NotebookWidth(uiApplicationWindow& w) { return w.lNotebookWidth; }
   static LONG NotebookHeight(uiApplicationWindow& w) { return w.lNotebookHeight; }
   static IFrameWindow* NotebookFrame(uiApplicationWindow& w) { return w.pNotebookFrame.get(); }
+  static Notebook* NotebookOf(uiApplicationWindow& w) { return w.pNotebook.get(); }
   static IStaticText& InformationArea(uiApplicationWindow& w) { return w.InformationArea; }
   static LONG& SlotIndex(uiApplicationWindow& w) { return w.lSlotIndex; }
   static IString& ChosenFile(uiApplicationWindow& w) { return w.strChosenFile; }

@@ -13,6 +13,7 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.systemLockDirectory = options.systemLockDirectory;
   o.exitWaitMs = options.exitWaitMs;
   o.realClock = options.realClock;
+  o.fontMetrics = options.fontMetrics;
   o.programPath = dir_.file("taveno");
   if (!options.firstRun) WriteValidSettings(dir_.path(), o.programPath);
   driver_ = std::make_unique<pl::testdrv::Driver>(o);

@@ -24,6 +24,7 @@ struct ProgramOptions {
   bool systemLockDirectory = false;
   int64_t exitWaitMs = 10000;  // Exit's bound on the wait for the other threads
   bool realClock = false;      // the real clock instead of the test driver's virtual one
+  pl::config::FontMetricsOverride fontMetrics;  // the system font's metrics as the layer reports them
 };
 
 class ProgramRun {

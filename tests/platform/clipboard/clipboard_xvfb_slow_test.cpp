@@ -41,7 +41,7 @@ class XServer {
       const int number = 300 + static_cast<int>(::getpid() % 300) + attempt;
       if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) continue;
       name_ = ":" + std::to_string(number);
-      const char* argv[] = {"Xvfb", name_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
+      const char* argv[] = {"Xvfb", name_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset", nullptr};
       if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
     }
     for (int i = 0; pid_ > 0 && i < 100; ++i) {
