@@ -231,8 +231,9 @@ LONG AreaFilters::AdjustImageContrast() {
 namespace {
 
 // Built for the plain instruction set and for AVX2, chosen when the program starts by what the
-// processor has: the interior loops are where the filters spend their time.
-#if defined(__x86_64__) && !defined(__clang__)
+// processor has: the interior loops are where the filters spend their time. Not under the
+// sanitizers, whose instrumented choosers would run before their runtimes are ready.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define TAVENO_HOT_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define TAVENO_HOT_LOOP

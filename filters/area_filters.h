@@ -5,7 +5,7 @@
 // Pixel (x, y) is byte y * width + x of a buffer; y counts rows from the bottom row of the
 // picture, as the image's bitmap does. Coordinates are unsigned 32-bit and the filters' loops
 // count their rows and columns from the region's origin in that arithmetic, so an origin near
-// 2^32 wraps round to the image's first columns and rows (4.102). Pixels outside the image read
+// 2^32 wraps round to the image's first columns and rows. Pixels outside the image read
 // as 0 and are never written; the fast loops below visit only the part of a region that lies in
 // the image, which gives the same bytes as visiting every pixel one by one.
 #pragma once

@@ -54,7 +54,7 @@ struct IMAGE_FILTER_REQUEST {
   ULONG ulThreshold = 0;
   ULONG fKeepSource = 0;
   ULONG ulContrast = 0;
-  LONG* plKernel = nullptr;
+  const LONG* plKernel = nullptr;  // column-major: weight i * ulKernelHeight + j is column i, row j
   ULONG ulKernelWidth = 0;
   ULONG ulKernelHeight = 0;
   ULONG ulShift = 0;

@@ -62,6 +62,25 @@ LONG ImportExporter::OutputImageToFile(IMG_INFO* info) {
   return rc;
 }
 
+LONG ImportExporter::SaveImage(void* record, const ImageSaveRequest& r) {
+  auto* info = static_cast<IMG_INFO*>(record);
+  std::memset(static_cast<void*>(info), 0, sizeof(IMG_INFO));
+  info->pImageWindow = r.window;
+  info->pszOutputFileName = r.fileName;
+  info->pPixels = r.pixels;
+  info->pBitmapInfo = r.bitmapInfo;
+  info->pszLabelText = r.prolog;
+  info->pszNotesText = r.notes;
+  info->lPixelCount = r.pixelCount;
+  info->lBitmapInfoSize = r.bitmapInfoSize;
+  info->lWidth = r.width;
+  info->lHeight = r.height;
+  info->chSignature = r.signature;
+  const LONG rc = OutputImageToFile(info);
+  info->pszOutputFileName = nullptr;  // the name was the caller's
+  return rc;
+}
+
 LONG ImportExporter::StoreImageInClipboard(HBITMAP bitmap, HWND) {
   IFUNCTRACE_DEVELOP();
   const HAB hab = IThread::current().anchorBlock();

@@ -6,8 +6,9 @@
 
 #include "formats/pngproc.h"
 #include "platform/iclui.h"
+#include "viewer/image_file_source.h"
 
-class ImportExporter : public IObjectWindow {
+class ImportExporter : public IObjectWindow, public ImageExport {
  public:
   explicit ImportExporter(IWindow* owner);
   ~ImportExporter() override;  // deletes the processor of the latest save
@@ -25,6 +26,11 @@ class ImportExporter : public IObjectWindow {
   // CF_BITMAP data; the clipboard owns the copy, the caller keeps its bitmap. Failures are not
   // reported: the result is always 0. The window is not used.
   LONG StoreImageInClipboard(HBITMAP bitmap, HWND window);
+
+  // The image window's save and copy.
+  size_t SaveRecordSize() const override { return sizeof(IMG_INFO); }
+  LONG SaveImage(void* record, const ImageSaveRequest& request) override;
+  LONG CopyToClipboard(HBITMAP bitmap, HWND window) override { return StoreImageInClipboard(bitmap, window); }
 
  private:
   // A new bitmap, selected in no presentation space, with the size, pels and table of

@@ -18,6 +18,7 @@
 #include "shell/services/memmgr.h"
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
+#include "formats/import_exporter.h"
 #include "shell/services/work_directory.h"
 #include "viewer/image.h"
 #include "viewer/notebook.h"
@@ -119,6 +120,10 @@ Telescope::~Telescope() {
   delete pFileSystem;
   delete pImageWindow;
 }
+
+ImageFileSource* ImageFileSourceOf(Telescope* telescope) { return telescope; }
+
+ImageExport* Telescope::NewImageExport(ImageWindow* window) { return new ImportExporter(window); }
 
 char* Telescope::ExternalFileNameOfImage() { return pSlot->szFileName.data(); }
 
@@ -538,6 +543,12 @@ IBase::Boolean Telescope::callback(IEvent& event) {
       // A shutdown with no image window is a second close of the same image: the first released
       // the slot, which may hold another image by now.
       if (!pImageWindow) return true;
+      // The window is inside a modal operation of its own (a dialog, a box being dragged),
+      // whose code still runs on this thread: it hands the shutdown back when that ends.
+      if (pImageWindow->InModalOperation()) {
+        pImageWindow->DeferShutdown(event.eventId(), event.parameter1(), event.parameter2());
+        return true;
+      }
       IThread::current().adjustPriority(25);
       RemovePages();
       delete pImageWindow;

@@ -11,6 +11,7 @@
 #include "platform/iclui.h"
 #include "shell/services/telescope_interface.h"
 #include "shell/services/window_event_handler.h"
+#include "viewer/image_file_source.h"
 
 class ImageWindow;
 class Notebook;
@@ -20,7 +21,7 @@ class PageUserNotes;
 class FileSystem;
 class TelescopeResolutionEnhancer;
 
-class Telescope : public IFrameWindow, public ICommandHandler, public WindowEventHandler {
+class Telescope : public IFrameWindow, public ICommandHandler, public WindowEventHandler, public ImageFileSource {
  public:
   Telescope(IWindow* owner, TelescopeInterface* slot, IBase::Boolean makeImageWindow);
   ~Telescope() override;
@@ -32,9 +33,11 @@ class Telescope : public IFrameWindow, public ICommandHandler, public WindowEven
   void FreePreviousImageResources();
   HPS AssociatedImageHPS();
 
-  char* ExternalFileNameOfImage();
-  void LoadImageNotesTo(char* buffer);
-  void LoadImagePrologTo(char* buffer);
+  char* ExternalFileNameOfImage() override;
+  void LoadImageNotesTo(char* buffer) override;
+  void LoadImagePrologTo(char* buffer) override;
+  IWindow* SourceWindow() override { return this; }
+  ImageExport* NewImageExport(ImageWindow* window) override;
   LONG ImageWidthOf() const { return lImageWidth; }
   LONG ImageHeightOf() const { return lRowCount; }
   ImageWindow* ImageWindowOf() const { return pImageWindow; }

@@ -13,7 +13,7 @@
 #include "platform/menus/imenu.h"
 #include "platform/thread/ithread.h"
 #include "platform/win/ievent.h"
-#include "platform/win/iframe.h"
+#include "platform/dialogs/iframe.h"
 #include "platform/win/igeometry.h"
 #include "platform/win/ihandler.h"
 #include "platform/win/iresource.h"

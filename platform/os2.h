@@ -12,7 +12,7 @@
 #include "platform/dialogs/msgbox.h"
 #include "platform/dialogs/pmdialog.h"
 #include "platform/dialogs/pmtrack.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/fs/pmfile.h"
 #include "platform/gpi/pmgpi.h"
 #include "platform/menus/pmmenu.h"

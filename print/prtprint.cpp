@@ -252,8 +252,11 @@ ULONG Print(HWND hwnd, PMAIN_PARM pmp) {
     }
   }
   // The progress dialog records itself in hwndProgress as it opens (it asks for the job then).
-  if (WinDlgBox(HWND_DESKTOP, hwnd, PrintThunk, 0, IDD_PRINT, pmp) == 1)
-    WinLoadDlg(HWND_DESKTOP, hwnd, PrintingThunk, 0, IDD_PRINTING, pmp);
+  ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, PrintThunk, 0, IDD_PRINT, pmp);
+  bool asked = result == 1 && WinLoadDlg(HWND_DESKTOP, hwnd, PrintingThunk, 0, IDD_PRINTING, pmp) != 0;
+  // A dialog ended some other way (the program's end, or no dialog at all): no job will end the
+  // print thread, so it is ended here; Cancel has ended it already.
+  if (!asked && !pmp->fCancel.load()) WinSendMsg(pmp->hwndObject, WM_USER_END_THREAD, 0, 0);
   return 0;
 }
 

@@ -2,7 +2,7 @@
 // "Printing Options", 2100 "Print" and 2200, the progress dialog, in dialog units with the
 // origin at the frame's lower-left corner.
 #include "platform/dialogs/dialog_template.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/os2.h"
 #include "resources/resource_sets.h"
 
@@ -25,7 +25,9 @@ ControlTemplate Button(ULONG id, const char* text, int32_t x, int32_t y, int32_t
 DialogTemplate PrintingOptions() {
   DialogTemplate t;
   t.title = "Printing Options";
-  t.x = 9, t.y = 36, t.cx = 257, t.cy = 127;
+  // 7 units taller than the controls need, so the title bar (25 pels, 12.5 units) covers none
+  // of the label at the top.
+  t.x = 9, t.y = 36, t.cx = 257, t.cy = 134;
   t.frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
   t.controls = {
       {WC_STATIC, 2001, "Select printer", 12, 112, 65, 8, kLabel},
@@ -40,7 +42,8 @@ DialogTemplate PrintingOptions() {
 DialogTemplate PrintDialog() {
   DialogTemplate t;
   t.title = "Print";
-  t.x = 21, t.y = 54, t.cx = 204, t.cy = 138;
+  // 7 units taller than the controls need, so the title bar covers none of the top row.
+  t.x = 21, t.y = 54, t.cx = 204, t.cy = 145;
   t.frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
   t.controls = {
       {WC_STATIC, kNoId, "Printer", 10, 120, 48, 8, kLabel},
@@ -66,7 +69,7 @@ DialogTemplate PrintDialog() {
 DialogTemplate ProgressDialog() {
   DialogTemplate t;
   t.title = "TAVENO print function";
-  t.x = 8, t.y = 21, t.cx = 205, t.cy = 80;
+  t.x = 8, t.y = 21, t.cx = 205, t.cy = 84;  // 4 units above the top row: clear of the title bar
   t.frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
   t.style = WS_VISIBLE;  // modeless: shown as it is loaded
   t.controls = {

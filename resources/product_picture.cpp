@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "resources/resource_sets.h"
 
 namespace {

@@ -3,5 +3,7 @@
 
 void RegisterShellDialogTemplates();
 void RegisterProductPicture();
+void RegisterFilterDialogTemplate();
+void RegisterMosaicDialogTemplate();
 void RegisterPrintResources();
 void RegisterNotebookPageTemplates();

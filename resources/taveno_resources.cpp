@@ -1,6 +1,6 @@
 #include "resources/taveno_resources.h"
 
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/help/ihelp.h"
 #include "resources/resource_sets.h"
 
@@ -19,6 +19,23 @@ void RegisterMenus() {
       {109, "F1=Help", MIS_TEXT | MIS_HELP | MIS_RIGHTALIGN, 0, {}},
   };
   pl::res::RegisterMenu(1001, main);
+
+  // The image window's pop-up menu.
+  pl::res::Menu popup;
+  popup.items = {
+      {206, "~Who am I ?", MIS_TEXT, 0, {}},
+      {154, "Select ~Palette", MIS_TEXT, 0, {}},
+      {158, "Select Digital ~Filter", MIS_TEXT, 0, {}},
+      {159, "NNT ~Training", MIS_TEXT, 0, {}},
+      {216, "Attach a ~Note", MIS_TEXT, 0, {}},
+      {180, "Feature ~Calibration", MIS_TEXT, 0, {}},
+      {160, "Copy To Clip~board", MIS_TEXT, 0, {}},
+      {168, "P~rint Image", MIS_TEXT, 0, {}},
+      {164, "~Save To File", MIS_TEXT, 0, {}},
+      {196, "~ZOOM", MIS_TEXT, 0, {}},
+      {202, "Toggle Overlay ~Grid ON", MIS_TEXT, 0, {}},
+  };
+  pl::res::RegisterMenu(1020, popup);
 }
 
 void RegisterHelpTables() {
@@ -48,7 +65,9 @@ void RegisterTavenoResources() {
   RegisterMenus();
   RegisterHelpTables();
   RegisterShellDialogTemplates();
+  RegisterMosaicDialogTemplate();
   RegisterProductPicture();
+  RegisterFilterDialogTemplate();
   RegisterPrintResources();
   RegisterNotebookPageTemplates();
 }

@@ -1,5 +1,7 @@
 #include "shell/process.h"
 
+#include "mosaic/image_mosaic.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -151,6 +153,8 @@ uiApplicationWindow::uiApplicationWindow(unsigned long id)
 uiApplicationWindow::~uiApplicationWindow() {
   IFUNCTRACE_DEVELOP();
   if (pHelpHandler) pHelpHandler->stopHandlingEventsFor(this);
+  delete pMosaic;  // its worker has ended: what is left is the frame and the off-screen bitmap
+  pMosaic = nullptr;
   for (TelescopeInterface& t : SlotTable) {
     delete t.pThread;  // the slot threads have ended; their thread objects are only records now
     t.pThread = nullptr;
@@ -248,14 +252,11 @@ void uiApplicationWindow::Shutdown() {
   SetState(RUNSTATE_EXITING);
   // Loads in progress end between their chunks and records, within Exit's bound.
   load_stop::Request();
-  if (pMosaic) {
-    // No image slot or filter thread exists with a mosaic: its worker, whose id the first slot
-    // record keeps, finishes the file it holds and ends.
-    DosKillThread(SlotTable[0].tidThread);
-  } else {
-    ShutdownFilterThreads();
-    ForceSecondaryThreadsShutdown();
-  }
+  // Image slots and filter threads may be open beside the mosaic (View Port comes back between
+  // runs): every worker is told to stop. The mosaic's finishes the file it holds and ends.
+  if (pMosaic) pMosaic->StopServiceThread();
+  ShutdownFilterThreads();
+  ForceSecondaryThreadsShutdown();
   WaitForOtherThreads();
   fWorkersEnded = true;
   postEvent(WM_QUIT);

@@ -245,10 +245,7 @@ bool uiApplicationWindow::ChooseImageFile() {
     chosen = pFileDialog->pressedOK();
     if (chosen) path = pFileDialog->fileName();
   } catch (IException&) {
-    IString text = IString::format("%s\n\n%s\n\n%s\n%s", "TAVENO", "ERROR in opening File Selection Dialog ",
-                                   "USER RESPONSE: verify that the default directory is valid in Configuration Setup",
-                                   "If your default is a CD-ROM drive, check to see that there is a disk in place.");
-    ShowErrorBox(text);
+    ShowFileSelectionErrorBox();
   }
   delete pFileDialog;
   pFileDialog = nullptr;

@@ -5,10 +5,15 @@
 #include <cstring>
 #include <new>
 
+#include "print/printer_device.h"
 #include "shell/services/display.h"
+#include "shell/services/file_window.h"
 #include "shell/services/help_event_handler.h"
 #include "shell/services/memmgr.h"
 #include "viewer/keyboard_manager.h"
+#include "viewer/menu_handler.h"
+#include "viewer/overlay_effects.h"
+#include "viewer/popup_menu.h"
 
 namespace {
 
@@ -25,7 +30,8 @@ ImageWindow::ImageWindow(Telescope* telescope, IWindow* owner)
     : IFrameWindow(IResourceId(kImageWindowId), owner, owner, IRectangle(), IFrameWindow::defaultStyle()),
       WindowEventHandler(this),
       pOwner(owner),
-      pTelescope(telescope) {
+      pTelescope(telescope),
+      pSource(telescope ? ImageFileSourceOf(telescope) : nullptr) {
   IFUNCTRACE_DEVELOP();
   ICommandHandler::handleEventsFor(this);
   hab = IThread::current().anchorBlock();
@@ -45,14 +51,41 @@ ImageWindow::~ImageWindow() {
   IFUNCTRACE_DEVELOP();
   ICommandHandler::stopHandlingEventsFor(this);
   WindowEventHandler::stopHandlingEventsFor(this);
+  delete pKeyboard;
+  pKeyboard = nullptr;
+  delete pMenuHandler;
+  pMenuHandler = nullptr;
+  delete pPopupMenu;
+  pPopupMenu = nullptr;
+  // The filter dialogs registered with the window's help go first, then the help.
+  ClearResidualObjects();
   if (pHelp) {
     pHelp->stopHandlingEventsFor(this);
     delete pHelp;
     pHelp = nullptr;
   }
-  delete pKeyboard;
-  pKeyboard = nullptr;
-  ClearResidualObjects();
+  if (pSaveDialog) WinPostMsg(pSaveDialog->handle(), WM_CLOSE, 0, 0);
+  delete pSaveDialog;
+  pSaveDialog = nullptr;
+  if (pImgInfo) pMemoryManager->DeallocateMemoryBlock(pImgInfo);
+  pImgInfo = nullptr;
+  delete pPrinter;
+  pPrinter = nullptr;
+  delete pImportExporter;
+  pImportExporter = nullptr;
+  // A filter's output still held (its run ended without a report reaching the window).
+  if (pRequest && pRequest->pImageWindow == this && pRequest->pbTarget && !fFilterActive) {
+    pMemoryManager->DeallocateMemoryBlock(pRequest->pbTarget);
+    pRequest->pbTarget = nullptr;
+  }
+  // A print thread of this image still drawing its page reads the pixels: they go back once
+  // it has ended (the wait serves what it sends meanwhile).
+  if (PrintThreadRunning()) {
+    TID tid = tidPrint;
+    DosWaitThread(&tid, DCWW_WAIT);
+  }
+  for (ELEMENT* retired : apRetiredPixels) pMemoryManager->DeallocateMemoryBlock(retired);
+  apRetiredPixels.clear();
   if (fResourcesAllocated) {
     FreeTemporaryImageResources();
     FreePersistentImageResources();
@@ -286,12 +319,6 @@ void ImageWindow::FreePersistentImageResources() {
   fRealized = 0;
 }
 
-void ImageWindow::ClearResidualObjects() {
-  // FIXME: palette dialogs, filter dialogs, request records and overlays come with the
-  // image-window commands; their clean-up goes here.
-  for (IMAGE_FILTER_REQUEST& entry : ElementTable) entry.bOperation = OPERATION_NONE;
-}
-
 // The annotation boxes of a PNG file: records of 21 characters, "%c %04d %04d %04d %04d" (the
 // stored letter, width, height, x, y), each into the first free entry of the table.
 void ImageWindow::StoreNotationBoxesParameters(char* boxText) {
@@ -299,28 +326,15 @@ void ImageWindow::StoreNotationBoxesParameters(char* boxText) {
   if (!boxText) return;
   constexpr size_t kRecordLength = 21;
   const size_t records = std::strlen(boxText) / kRecordLength;
-  // FIXME: the overlays come with their own issue: pOverlay is made here and each restored box
-  // drawn with OverlayEffects::ReconstructAnnotationBox.
+  EnsureOverlay();
   for (size_t r = 0; r < records; ++r) {
-    LONG free = -1;
-    for (ULONG i = 0; i < MAX_OPEN_FILTERS && free < 0; ++i)
-      if (ElementTable[i].bOperation == OPERATION_NONE) free = static_cast<LONG>(i);
+    const LONG free = FirstFreeElement();
     if (free < 0) {
       pOwner->postEvent(WM_USER_MAX_FILTERS, 0, 0);
       return;
     }
     lElementIndex = free;
-    IMAGE_FILTER_REQUEST& entry = ElementTable[free];
-    entry.~IMAGE_FILTER_REQUEST();
-    new (&entry) IMAGE_FILTER_REQUEST();
-    entry.bOperation = NOTATION_BOX_ELEMENT;
-    entry.pImageWindow = this;
-    entry.pHelpWindow = pHelp;
-    entry.hwndImage = hwndFrame;
-    entry.pbSource = pbPixels;
-    entry.pbTarget = nullptr;
-    entry.ulWidth = static_cast<ULONG>(cxImage);
-    entry.ulHeight = static_cast<ULONG>(cyImage);
+    IMAGE_FILTER_REQUEST& entry = NewNotationEntry(free);
     char record[kRecordLength + 1];
     std::memcpy(record, boxText + r * kRecordLength, kRecordLength);
     record[kRecordLength] = 0;
@@ -333,6 +347,8 @@ void ImageWindow::StoreNotationBoxesParameters(char* boxText) {
     entry.ulRegionX = static_cast<ULONG>(x);
     entry.ulRegionY = static_cast<ULONG>(y);
     chNotationLetter = static_cast<char>(letter + 1);
+    // A 27th box is not drawn but keeps its entry.
+    pOverlay->ReconstructAnnotationBox(hpsImage, TARGET_IMAGE_BITMAP, &entry);
   }
   // No line goes to the notes page: the notes come from the file's own notes text.
 }
@@ -369,7 +385,10 @@ void ImageWindow::ResizeAndPaintImage() {
     }
     rclImage = IRectangle(origin, ISize(rclFrame.width() - 2 * b.x, rclFrame.height() - b.y - T));
   }
-  if (fRealized) RedrawImage();
+  if (fRealized) {
+    if (pOverlay) pOverlay->RefreshOverlayEffects(hpsImage, TARGET_IMAGE_BITMAP);
+    RedrawImage();
+  }
   show();
 }
 
@@ -398,6 +417,7 @@ IBase::Boolean ImageWindow::systemCommand(ICommandEvent& event) {
 }
 
 IBase::Boolean ImageWindow::callback(IEvent& event) {
+  if (HandleCommandEvent(event)) return true;
   switch (event.eventId()) {
     case WM_PAINT:
       pOwner->postEvent(WM_USER_CLEAR_STATUS, 0, 0);

@@ -4,23 +4,41 @@
 // Everything runs on the thread of the image's slot.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "filters/filter_region.h"
 #include "filters/filter_request.h"
 #include "platform/iclui.h"
 #include "platform/os2.h"
 #include "shell/services/taveno.h"
 #include "shell/services/window_event_handler.h"
+#include "print/printer_device.h"
+#include "viewer/image_file_source.h"
 
 class Telescope;
 class KeyboardManager;
 class HelpEventHandler;
 class OverlayEffects;
+class MenuHandler;
+class PopupMenu;
+class PaletteSelector;
+class FileWindow;
 struct FILTER_THREAD_SLOT;
+enum HOT_KEY : BYTE;
+
+// In the window's request table the value of OPERATION_CONTRAST marks a print request.
+inline constexpr BYTE PRINT_REQUEST_ELEMENT = OPERATION_CONTRAST;
 
 // Where a bitmap is copied into a window: the target's left, bottom, right and top, 0, the shown
 // height less twice the border, the shown width less twice the border, 0.
 using BOX = LONG[8];
 
-class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEventHandler {
+class ImageWindow : public IFrameWindow,
+                    public ICommandHandler,
+                    public WindowEventHandler,
+                    public PrintSource,
+                    public FilterRegionSource {
  public:
   ImageWindow(Telescope* telescope, IWindow* owner);
   ~ImageWindow() override;
@@ -38,6 +56,25 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   void FreePersistentImageResources();
   void ClearResidualObjects();
   void StoreNotationBoxesParameters(char* boxText);
+
+  // The commands of the pop-up menu and the keys.
+  void ProcessSelection(long item);
+  IBase::Boolean ReserveNextAvailableFilter();
+  // The filter dialog's tracking object for "Select Region": an overlay object of its own on
+  // this window, drawing into the window's presentation space.
+  std::unique_ptr<FilterRegionTracker> MakeFilterRegionTracker() override;
+  void RenderFilteredImage();
+  void HotKeyResponse(HOT_KEY key);
+  void AcceleratorKeyResponse(char key);
+  // The document fields of a print's record (MAIN_PARM): the pixel buffer is printed, so the
+  // overlays and a filter that was not cumulative are not on the page.
+  void LoadImageParametersForPrinting(void* record) override;
+
+  // A close that arrives while the window runs a modal operation of its own (a dialog, the
+  // tracking of a box) waits until that operation has ended: the slot object hands its
+  // shutdown here, and the window posts it back once nothing modal runs.
+  bool InModalOperation() const { return lModalDepth > 0; }
+  void DeferShutdown(ULONG msg, MPARAM mp1, MPARAM mp2);
   void ClientRegion(LONG* box);
   void ResizeAndPaintImage();
   void RedrawImage();
@@ -53,6 +90,12 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   IMAGE_FILTER_REQUEST* ElementTableOf() { return ElementTable; }
   LONG LastElementIndexOf() const { return lElementIndex; }
   char NotationLetterOf() const { return chNotationLetter; }
+  OverlayEffects* OverlayOf() const { return pOverlay; }
+  HBITMAP ImageBitmapOf() const { return hbmImage; }
+  LONG FilterActiveOf() const { return fFilterActive; }
+  LONG PrintingOf() const { return fPrinting; }
+  bool AnnotatingOf() const { return fAnnotating; }
+  PopupMenu* PopupMenuOf() const { return pPopupMenu; }
 
  protected:
   Boolean command(ICommandEvent&) override { return false; }
@@ -63,22 +106,58 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   void FillHeader(BITMAPINFOHEADER2& header, HPS hps, long width, long rows);
   void FillInfo(BITMAPINFO2* info, const BITMAPINFOHEADER2& header);
   POINTL BorderSize() const;
+  bool HandleCommandEvent(IEvent& event);
+  void OpenPopupMenu(IPoint where);
+  void MenuItemReport(long item);
+  void EndPopupMenu();
+  void SelectPalette();
+  void StartFilterRequest();
+  void StartPrintRequest();
+  bool TakeOutputBuffer();
+  void FillPoolRequest(BYTE operation);
+  void FilterFinished();
+  void PrintStep();
+  void GiveBackTarget();
+  void AttachNote();
+  void CopyToClipboard();
+  void SaveAsPng();
+  bool ChooseSaveFile(char* proposed, IString& chosen);
+  void ToggleGrid();
+  LONG FirstFreeElement() const;
+  IMAGE_FILTER_REQUEST& ResetElement(LONG index);
+  IMAGE_FILTER_REQUEST& NewNotationEntry(LONG index);
+  void EnsureOverlay();
+  void GiveBackPixels(ELEMENT* pixels);
+  void EnterModal() { ++lModalDepth; }
+  void LeaveModal();
+  class ModalScope;
 
   IWindow* pOwner;
   Telescope* pTelescope;
+  ImageFileSource* pSource;  // the slot object, as the window asks things of it
   KeyboardManager* pKeyboard = nullptr;
   char* pszTitle = nullptr;
   char chNotationLetter = 0x40;
   FILTER_THREAD_SLOT* pFilterSlot = nullptr;
   LONG fInvertRows = 0;
+  FileWindow* pSaveDialog = nullptr;
+  void* pImgInfo = nullptr;  // the PNG interface record (IMG_INFO), a pool block
+  char szNotationLine[100] = {};
   HelpEventHandler* pHelp = nullptr;
   LONG fFilterActive = 0;
   LONG fPrinting = 0;
   LONG fResourcesAllocated = 0;
   LONG fFirstReduction = 1;
+  MenuHandler* pMenuHandler = nullptr;
+  PaletteSelector* pPalette = nullptr;
+  PaletteSelector* apPalettes[MAX_OPEN_PALETTES] = {};
+  IMAGE_FILTER_REQUEST* pRequest = nullptr;
   IMAGE_FILTER_REQUEST ElementTable[MAX_OPEN_FILTERS];
   LONG lElementIndex = -1;
   OverlayEffects* pOverlay = nullptr;
+  ImageExport* pImportExporter = nullptr;
+  PrinterDevice* pPrinter = nullptr;
+  PopupMenu* pPopupMenu = nullptr;
   HWND hwndFrame = 0;
   HDC hdcImage = 0;
   HDC hdcReduced = 0;
@@ -88,6 +167,7 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   HAB hab = 0;
   LONG fRealized = 0;
   LONG fFirstPaint = 1;
+  ULONG ulMenuReports = 0;
   BITMAPINFOHEADER2 bmihImage{};
   BITMAPINFOHEADER2 bmihReduced{};
   BITMAPINFO2* pbmiImage = nullptr;
@@ -108,4 +188,16 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   ULONG ulTransferred = 0;  // bytes of rows (width bytes each) handed in so far
   ELEMENT* pbReduced = nullptr;
   bool fCloseRequested = false;
+  // A box is being tracked: apart from fFilterActive, which a filter's end may clear meanwhile.
+  bool fAnnotating = false;
+  // The thread of the window's last print, which reads the pixel buffer while it draws: a
+  // buffer a cumulative filter replaces meanwhile is given back only with the window, and the
+  // window's buffers only once that thread has ended.
+  TID tidPrint = 0;
+  std::vector<ELEMENT*> apRetiredPixels;
+  bool PrintThreadRunning() const;
+  LONG lModalDepth = 0;
+  bool fShutdownDeferred = false;
+  ULONG ulDeferredMsg = 0;
+  MPARAM mpDeferred1 = 0, mpDeferred2 = 0;
 };

@@ -234,30 +234,29 @@ MRESULT MouseMove(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   return tracked ? TRUE : WinDefWindowProc(hwnd, WM_MOUSEMOVE, mp1, mp2);
 }
 
-MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT Mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE:
-      AttachData(hwnd, [](win::Window&) { return std::make_unique<ButtonData>(); });
-      return 0;
-    case WM_PAINT:
-      Paint(hwnd);
-      return 0;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
       return ButtonDown(hwnd);
     case WM_MOUSEMOVE:
       return MouseMove(hwnd, mp1, mp2);
-    case WM_BUTTON1UP:
-      return ButtonUp(hwnd, mp1);
-    case WM_CHAR: {
-      if (HandleTabKey(hwnd, mp1, mp2)) return TRUE;
-      Key k = KeyOf(mp1, mp2);
-      if (k.isVirtual && k.vk == IKeyboardEvent::space && !k.ctrl && !k.alt) {
-        if (k.down) button::Click(hwnd);
-        return TRUE;
-      }
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    }
+  }
+  return ButtonUp(hwnd, mp1);
+}
+
+MRESULT KeyInput(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  if (HandleTabKey(hwnd, mp1, mp2)) return TRUE;
+  Key k = KeyOf(mp1, mp2);
+  if (k.isVirtual && k.vk == IKeyboardEvent::space && !k.ctrl && !k.alt) {
+    if (k.down) button::Click(hwnd);
+    return TRUE;
+  }
+  return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+}
+
+MRESULT ButtonMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM, bool& taken) {
+  switch (msg) {
     case BM_CLICK:
       button::Click(hwnd);
       return TRUE;
@@ -280,7 +279,22 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_SETDEFAULT:
       return button::SetDefault(hwnd, SHORT1FROMMP(mp1) != 0) ? TRUE : FALSE;
   }
-  return DefControlProc(hwnd, msg, mp1, mp2);
+  taken = false;
+  return 0;
+}
+
+MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  static const ControlHooks hooks = [] {
+    ControlHooks h;
+    h.create = [](HWND button, MPARAM) { AttachData(button, [](win::Window&) { return std::make_unique<ButtonData>(); }); };
+    h.paint = Paint;
+    h.mouse = Mouse;
+    h.movesToMouse = true;  // the pressed look follows the pointer in and out
+    h.key = KeyInput;
+    h.own = ButtonMessage;
+    return h;
+  }();
+  return ControlProc(hooks, hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
@@ -378,14 +392,7 @@ std::optional<ButtonState> QueryButton(HWND hwnd) {
 
 void RegisterButtonClass() { WinRegisterClass(0, WC_BUTTON, ButtonProc, 0, 0); }
 
-namespace {
-bool SetWindowTextHook(HWND hwnd, PCSZ text) {
-  return SetTextOfEntryField(hwnd, text) || SetTextOfMle(hwnd, text) || SetTextOfCombo(hwnd, text);
-}
-}  // namespace
-
 void RegisterControlClasses() {
-  desktop::g_setWindowTextHook = SetWindowTextHook;
   RegisterStaticClass();
   RegisterButtonClass();
   RegisterEntryFieldClass();

@@ -319,28 +319,14 @@ void Create(HWND hwnd) {
   WinSetWindowPos(hwnd, 0, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
 }
 
-MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT ComboMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool& taken) {
   switch (msg) {
-    case WM_CREATE:
-      Create(hwnd);
-      return 0;
+    case WM_SETWINDOWPARAMS:
+      return MRFROMLONG(SetTextOfCombo(hwnd, static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1))->pszText));
     case WM_DESTROY:
       if (HWND popup = WithControl<ComboData>(hwnd, HWND(0), [](win::Window&, ComboData& d) { return std::exchange(d.popup, 0); }))
         WinDestroyWindow(popup);
       return 0;
-    case WM_PAINT:
-      Paint(hwnd);
-      return 0;
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK:
-      if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
-      combo::ShowList(hwnd, !combo::IsListShowing(hwnd));
-      return TRUE;
-    case WM_CHAR:
-      return KeyInput(hwnd, mp1, mp2);
-    case WM_SETFOCUS:
-      if (!SHORT1FROMMP(mp2)) combo::ShowList(hwnd, false);
-      return DefControlProc(hwnd, msg, mp1, mp2);
     case CBM_SHOWLIST:
       return combo::ShowList(hwnd, SHORT1FROMMP(mp1) != 0) ? TRUE : FALSE;
     case CBM_ISLISTSHOWING:
@@ -364,7 +350,30 @@ MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return result;
       });
   }
-  return DefControlProc(hwnd, msg, mp1, mp2);
+  taken = false;
+  return 0;
+}
+
+MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  static const ControlHooks hooks = [] {
+    ControlHooks h;
+    h.create = [](HWND combo, MPARAM) { Create(combo); };
+    h.paint = Paint;
+    // A press opens or closes the list; its release is the default's.
+    h.mouse = [](HWND combo, ULONG m, MPARAM p1, MPARAM p2) -> MRESULT {
+      if (m != WM_BUTTON1DOWN && m != WM_BUTTON1DBLCLK) return DefControlProc(combo, m, p1, p2);
+      if (WinQueryFocus(HWND_DESKTOP) != combo) WinSetFocus(HWND_DESKTOP, combo);
+      combo::ShowList(combo, !combo::IsListShowing(combo));
+      return TRUE;
+    };
+    h.key = KeyInput;
+    h.focus = [](HWND combo, bool gained) {
+      if (!gained) combo::ShowList(combo, false);
+    };
+    h.own = ComboMessage;
+    return h;
+  }();
+  return ControlProc(hooks, hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
@@ -495,7 +504,7 @@ bool ComboListItemRect(HWND hwnd, LONG index, pl::Rect& out) {
 }  // namespace testing
 
 void RegisterComboBoxClass() {
-  WinRegisterClass(0, WC_COMBOBOX, ComboProc, 0, 0);
+  WinRegisterClass(0, WC_COMBOBOX, ComboProc, win::CS_PL_REQUESTS_ON_ANY_THREAD, 0);
   WinRegisterClass(0, kListClass, PopupProc, 0, 0);
 }
 

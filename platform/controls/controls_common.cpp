@@ -104,6 +104,45 @@ MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+MRESULT ControlProc(const ControlHooks& hooks, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CREATE:
+      if (hooks.create) hooks.create(hwnd, mp1);
+      return 0;
+    case WM_PAINT:
+      if (!hooks.paint) break;
+      hooks.paint(hwnd);
+      return 0;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+    case WM_BUTTON1UP:
+      if (hooks.mouse) return hooks.mouse(hwnd, msg, mp1, mp2);
+      break;
+    case WM_MOUSEMOVE:
+      if (hooks.mouse && (hooks.movesToMouse || WinQueryCapture(HWND_DESKTOP) == hwnd)) return hooks.mouse(hwnd, msg, mp1, mp2);
+      if (!hooks.pointer) break;
+      WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, hooks.pointer, FALSE));
+      return TRUE;
+    case WM_CHAR:
+      if (hooks.key) return hooks.key(hwnd, mp1, mp2);
+      break;
+    case WM_SIZE:
+      if (!hooks.size) break;
+      hooks.size(hwnd);
+      return 0;
+    case WM_SETFOCUS:
+      if (hooks.focus) hooks.focus(hwnd, SHORT1FROMMP(mp2) != 0);
+      break;
+    default:
+      if (hooks.own) {
+        bool taken = true;
+        const MRESULT result = hooks.own(hwnd, msg, mp1, mp2, taken);
+        if (taken) return result;
+      }
+  }
+  return DefControlProc(hwnd, msg, mp1, mp2);
+}
+
 void RepaintIfOwner(HWND hwnd) {
   bool owns = false;
   {

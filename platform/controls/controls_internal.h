@@ -118,6 +118,29 @@ MRESULT PassNoticeToOwner(HWND control, MPARAM mp1, MPARAM mp2);
 // repaints it, its notices go on to its owner (PassNoticeToOwner); the rest is WinDefWindowProc's.
 MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// What one control class does with the messages every control gets; a hook left null takes the
+// common answer. ControlProc runs the one switch over them for every class:
+//   WM_CREATE create(hwnd, mp1), then 0;   WM_PAINT paint(hwnd), then 0;
+//   button 1 down, double click and up: mouse(hwnd, msg, mp1, mp2);
+//   WM_MOUSEMOVE: mouse while the control holds the mouse (always with movesToMouse), else the
+//     control's pointer (`pointer`, an SPTR_ value) over it, else the default;
+//   WM_CHAR key(hwnd, mp1, mp2);   WM_SIZE size(hwnd), then 0;
+//   WM_SETFOCUS focus(hwnd, gained), then the common repaint;
+//   any other message: own(hwnd, msg, mp1, mp2, taken) first (it clears `taken` for a message
+//     that is not its own), then DefControlProc.
+struct ControlHooks {
+  void (*create)(HWND, MPARAM) = nullptr;
+  void (*paint)(HWND) = nullptr;
+  MRESULT (*mouse)(HWND, ULONG, MPARAM, MPARAM) = nullptr;
+  bool movesToMouse = false;
+  LONG pointer = 0;
+  MRESULT (*key)(HWND, MPARAM, MPARAM) = nullptr;
+  void (*size)(HWND) = nullptr;
+  void (*focus)(HWND, bool) = nullptr;
+  MRESULT (*own)(HWND, ULONG, MPARAM, MPARAM, bool&) = nullptr;
+};
+MRESULT ControlProc(const ControlHooks& hooks, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
 // Repaints at once when the caller owns the window, so a changed text shows before a pause
 // that follows. Call without the lock.
 void RepaintIfOwner(HWND hwnd);

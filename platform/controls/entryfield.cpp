@@ -260,32 +260,10 @@ void Create(HWND hwnd, MPARAM mp1) {
   });
 }
 
-MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT EntryMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM, bool& taken) {
   switch (msg) {
-    case WM_CREATE:
-      Create(hwnd, mp1);
-      return 0;
-    case WM_PAINT:
-      Paint(hwnd);
-      return 0;
-    case WM_CHAR:
-      return KeyInput(hwnd, mp1, mp2);
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK:
-    case WM_BUTTON1UP:
-      return Mouse(hwnd, msg, mp1, mp2);
-    case WM_MOUSEMOVE:
-      if (WinQueryCapture(HWND_DESKTOP) == hwnd) return Mouse(hwnd, msg, mp1, mp2);
-      WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE));
-      return TRUE;
-    case WM_SETFOCUS:
-      FocusChanged(hwnd, SHORT1FROMMP(mp2) != 0);
-      return 0;
-    case WM_SIZE:
-      return WithControl<EntryData>(hwnd, 0, [](win::Window& w, EntryData& d) {
-        ScrollToCaret(w, d);
-        return 0;
-      });
+    case WM_SETWINDOWPARAMS:
+      return MRFROMLONG(SetTextOfEntryField(hwnd, static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1))->pszText));
     case EM_SETTEXTLIMIT:
       return entry::SetLimit(hwnd, static_cast<ULONG>(SHORT1FROMMP(mp1))) ? TRUE : FALSE;
     case EM_QUERYTEXTLIMIT:
@@ -322,7 +300,29 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_QUERYFIRSTCHAR:
       return WithControl<EntryData>(hwnd, MRESULT(0), [](win::Window&, EntryData& d) -> MRESULT { return d.first; });
   }
-  return DefControlProc(hwnd, msg, mp1, mp2);
+  taken = false;
+  return 0;
+}
+
+MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  static const ControlHooks hooks = [] {
+    ControlHooks h;
+    h.create = Create;
+    h.paint = Paint;
+    h.mouse = Mouse;
+    h.pointer = SPTR_TEXT;
+    h.key = KeyInput;
+    h.size = [](HWND field) {
+      WithControl<EntryData>(field, 0, [](win::Window& w, EntryData& d) {
+        ScrollToCaret(w, d);
+        return 0;
+      });
+    };
+    h.focus = FocusChanged;
+    h.own = EntryMessage;
+    return h;
+  }();
+  return ControlProc(hooks, hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
@@ -404,6 +404,6 @@ bool EntryCaretX(HWND hwnd, size_t index, int32_t& x) {
 
 bool SetTextOfEntryField(HWND hwnd, PCSZ text) { return entry::SetText(hwnd, text ? text : ""); }
 
-void RegisterEntryFieldClass() { WinRegisterClass(0, WC_ENTRYFIELD, EntryProc, 0, 0); }
+void RegisterEntryFieldClass() { WinRegisterClass(0, WC_ENTRYFIELD, EntryProc, win::CS_PL_REQUESTS_ON_ANY_THREAD, 0); }
 
 }  // namespace pl::controls

@@ -283,32 +283,8 @@ MRESULT ListMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   });
 }
 
-MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT ListRequest(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool& taken) {
   switch (msg) {
-    case WM_CREATE:
-      AttachData(hwnd, [](win::Window& w) {
-        auto d = std::make_unique<ListData>();
-        d->model.multiple = (w.style & LS_MULTIPLESEL) != 0;
-        return d;
-      });
-      return 0;
-    case WM_PAINT:
-      Paint(hwnd);
-      return 0;
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK:
-    case WM_BUTTON1UP:
-      return Mouse(hwnd, msg, mp1);
-    case WM_MOUSEMOVE:
-      if (WinQueryCapture(HWND_DESKTOP) == hwnd) return Mouse(hwnd, msg, mp1);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case WM_CHAR:
-      return KeyInput(hwnd, mp1, mp2);
-    case WM_SIZE:
-      return WithControl<ListData>(hwnd, 0, [](win::Window& w, ListData& d) {
-        Clamp(w, d);
-        return 0;
-      });
     case LM_QUERYITEMCOUNT:
     case LM_INSERTITEM:
     case LM_SETTOPINDEX:
@@ -322,7 +298,33 @@ MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_DELETEALL:
       return ListMessage(hwnd, msg, mp1, mp2);
   }
-  return DefControlProc(hwnd, msg, mp1, mp2);
+  taken = false;
+  return 0;
+}
+
+MRESULT ListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  static const ControlHooks hooks = [] {
+    ControlHooks h;
+    h.create = [](HWND list, MPARAM) {
+      AttachData(list, [](win::Window& w) {
+        auto d = std::make_unique<ListData>();
+        d->model.multiple = (w.style & LS_MULTIPLESEL) != 0;
+        return d;
+      });
+    };
+    h.paint = Paint;
+    h.mouse = [](HWND list, ULONG m, MPARAM p1, MPARAM) { return Mouse(list, m, p1); };
+    h.key = KeyInput;
+    h.size = [](HWND list) {
+      WithControl<ListData>(list, 0, [](win::Window& w, ListData& d) {
+        Clamp(w, d);
+        return 0;
+      });
+    };
+    h.own = ListRequest;
+    return h;
+  }();
+  return ControlProc(hooks, hwnd, msg, mp1, mp2);
 }
 
 // The model of a list box or a combo box, and what to do after a change of it.

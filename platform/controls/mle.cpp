@@ -495,31 +495,27 @@ MRESULT MleMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case WM_CREATE:
-      Create(hwnd);
-      return 0;
-    case WM_PAINT:
-      Paint(hwnd);
-      return 0;
-    case WM_CHAR:
-      return KeyInput(hwnd, mp1, mp2);
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK:
-    case WM_BUTTON1UP:
-      return Mouse(hwnd, msg, mp1, mp2);
-    case WM_MOUSEMOVE:
-      if (WinQueryCapture(HWND_DESKTOP) == hwnd) return Mouse(hwnd, msg, mp1, mp2);
-      WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE));
-      return TRUE;
-    case WM_SIZE:
-      return WithControl<MleData>(hwnd, 0, [](win::Window& w, MleData& d) {
+  static const ControlHooks hooks = [] {
+    ControlHooks h;
+    h.create = [](HWND mle, MPARAM) { Create(mle); };
+    h.paint = Paint;
+    h.mouse = Mouse;
+    h.pointer = SPTR_TEXT;
+    h.key = KeyInput;
+    h.size = [](HWND mle) {
+      WithControl<MleData>(mle, 0, [](win::Window& w, MleData& d) {
         Clamp(w, d);
         return 0;
       });
-  }
-  if (msg >= MLM_SETTEXTLIMIT && msg <= MLM_APPEND) return MleMessage(hwnd, msg, mp1, mp2);
-  return DefControlProc(hwnd, msg, mp1, mp2);
+    };
+    h.own = [](HWND mle, ULONG m, MPARAM p1, MPARAM p2, bool& taken) -> MRESULT {
+      if (m == WM_SETWINDOWPARAMS) return MRFROMLONG(SetTextOfMle(mle, static_cast<WNDPARAMS*>(PVOIDFROMMP(p1))->pszText));
+      taken = m >= MLM_SETTEXTLIMIT && m <= MLM_APPEND;
+      return taken ? MleMessage(mle, m, p1, p2) : 0;
+    };
+    return h;
+  }();
+  return ControlProc(hooks, hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
@@ -651,6 +647,6 @@ bool MleScrollArrowRect(HWND hwnd, ScrollArrow arrow, pl::Rect& out) {
 
 }  // namespace testing
 
-void RegisterMleClass() { WinRegisterClass(0, WC_MLE, MleProc, 0, 0); }
+void RegisterMleClass() { WinRegisterClass(0, WC_MLE, MleProc, win::CS_PL_REQUESTS_ON_ANY_THREAD, 0); }
 
 }  // namespace pl::controls

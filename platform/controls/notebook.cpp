@@ -468,27 +468,29 @@ MRESULT NotebookMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case WM_CREATE:
-      AttachData(hwnd, [](win::Window&) { return std::make_unique<NotebookData>(); });
-      return 0;
-    case WM_PAINT:
-      Paint(hwnd);
-      return 0;
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK:
-      return Mouse(hwnd, mp1);
-    case WM_CHAR:
-      return KeyInput(hwnd, mp1, mp2);
-    case WM_SIZE:
-      return WithControl<NotebookData>(hwnd, 0, [](win::Window& w, NotebookData& d) {
+  static const ControlHooks hooks = [] {
+    ControlHooks h;
+    h.create = [](HWND book, MPARAM) { AttachData(book, [](win::Window&) { return std::make_unique<NotebookData>(); }); };
+    h.paint = Paint;
+    // A press turns pages; its release and the pointer's moves are the default's.
+    h.mouse = [](HWND book, ULONG m, MPARAM p1, MPARAM p2) {
+      return m == WM_BUTTON1DOWN || m == WM_BUTTON1DBLCLK ? Mouse(book, p1) : DefControlProc(book, m, p1, p2);
+    };
+    h.key = KeyInput;
+    h.size = [](HWND book) {
+      WithControl<NotebookData>(book, 0, [](win::Window& w, NotebookData& d) {
         RevealTab(w, d);
         ArrangeWindows(w, d);
         return 0;
       });
-  }
-  if (msg >= BKM_CALCPAGERECT && msg <= BKM_QUERYSTATUSLINETEXT) return NotebookMessage(hwnd, msg, mp1, mp2);
-  return DefControlProc(hwnd, msg, mp1, mp2);
+    };
+    h.own = [](HWND book, ULONG m, MPARAM p1, MPARAM p2, bool& taken) -> MRESULT {
+      taken = m >= BKM_CALCPAGERECT && m <= BKM_QUERYSTATUSLINETEXT;
+      return taken ? NotebookMessage(book, m, p1, p2) : 0;
+    };
+    return h;
+  }();
+  return ControlProc(hooks, hwnd, msg, mp1, mp2);
 }
 
 }  // namespace

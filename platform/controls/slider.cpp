@@ -268,38 +268,37 @@ MRESULT SliderMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT SliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case WM_CREATE:
-      AttachData(hwnd, [mp1](win::Window&) {
+  static const ControlHooks hooks = [] {
+    ControlHooks h;
+    h.create = [](HWND slider, MPARAM data) {
+      AttachData(slider, [data](win::Window&) {
         auto d = std::make_unique<SliderData>();
         LONG n = kDefaultIncrements;
-        if (auto* data = static_cast<const SLDCDATA*>(PVOIDFROMMP(mp1)); data && data->cbSize >= sizeof(SLDCDATA))
-          n = data->usScale1Increments;
+        if (auto* c = static_cast<const SLDCDATA*>(PVOIDFROMMP(data)); c && c->cbSize >= sizeof(SLDCDATA))
+          n = c->usScale1Increments;
         d->resize(n);
         return d;
       });
+    };
+    h.paint = Paint;
+    h.mouse = [](HWND slider, ULONG m, MPARAM p1, MPARAM) { return Mouse(slider, m, p1); };
+    h.key = KeyInput;
+    h.own = [](HWND slider, ULONG m, MPARAM p1, MPARAM p2, bool& taken) -> MRESULT {
+      switch (m) {
+        case SLM_QUERYSCALETEXT:
+        case SLM_QUERYSLIDERINFO:
+        case SLM_QUERYTICKSIZE:
+        case SLM_SETSCALETEXT:
+        case SLM_SETSLIDERINFO:
+        case SLM_SETTICKSIZE:
+          return SliderMessage(slider, m, p1, p2);
+      }
+      taken = false;
       return 0;
-    case WM_PAINT:
-      Paint(hwnd);
-      return 0;
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK:
-    case WM_BUTTON1UP:
-      return Mouse(hwnd, msg, mp1);
-    case WM_MOUSEMOVE:
-      if (WinQueryCapture(HWND_DESKTOP) == hwnd) return Mouse(hwnd, msg, mp1);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case WM_CHAR:
-      return KeyInput(hwnd, mp1, mp2);
-    case SLM_QUERYSCALETEXT:
-    case SLM_QUERYSLIDERINFO:
-    case SLM_QUERYTICKSIZE:
-    case SLM_SETSCALETEXT:
-    case SLM_SETSLIDERINFO:
-    case SLM_SETTICKSIZE:
-      return SliderMessage(hwnd, msg, mp1, mp2);
-  }
-  return DefControlProc(hwnd, msg, mp1, mp2);
+    };
+    return h;
+  }();
+  return ControlProc(hooks, hwnd, msg, mp1, mp2);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/desktop/chrome.h"
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/pmdesktop.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/gpi/pmgpi.h"
 #include "platform/win/window_table.h"
 
@@ -173,19 +173,17 @@ void SizeToBitmap(HWND hwnd) {
 }
 
 MRESULT StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case WM_CREATE:
-      AttachData(hwnd, [](win::Window&) { return std::make_unique<StaticData>(); });
-      SizeToBitmap(hwnd);
-      return 0;
-    case WM_PAINT:
-      PaintStatic(hwnd);
-      return 0;
-    case WM_CONTROL:
-      return PassNoticeToOwner(hwnd, mp1, mp2);
-  }
-  // A click on a label goes to the window behind it, as in PM.
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  // A click on a label goes to the window behind it, as in PM: no mouse or key hooks.
+  static const ControlHooks hooks = [] {
+    ControlHooks h;
+    h.create = [](HWND label, MPARAM) {
+      AttachData(label, [](win::Window&) { return std::make_unique<StaticData>(); });
+      SizeToBitmap(label);
+    };
+    h.paint = PaintStatic;
+    return h;
+  }();
+  return ControlProc(hooks, hwnd, msg, mp1, mp2);
 }
 
 }  // namespace

@@ -24,9 +24,4 @@ void DestroyWindowsOfThread(TID tid);
 bool TranslateAccelerator(const QMSG& qmsg);  // true when the key became another message
 MRESULT DispatchPaint(HWND hwnd);              // WM_PAINT, validated afterwards
 
-// Set by the controls module: WinSetWindowText on a control that keeps its text itself (entry
-// fields, multi-line edits, combo boxes) goes through the control, which cuts the text to its
-// limit and raises its change notice. True when the control took the text.
-extern bool (*g_setWindowTextHook)(HWND hwnd, PCSZ text);
-
 }  // namespace pl::desktop

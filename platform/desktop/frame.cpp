@@ -9,7 +9,7 @@
 #include "platform/desktop/frame.h"
 #include "platform/desktop/frame_internal.h"
 #include "platform/desktop/pmdesktop.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/gpi/pmgpi.h"
 #include "platform/help/ihelp.h"
 #include "platform/thread/kernel.h"
@@ -227,24 +227,13 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           return 0;
       }
       return 0;
-    case WM_CHAR: {
-      bool dialog = false;
-      {
-        Locked lock;
-        if (auto w = Find(hwnd))
-          if (FrameData* f = FrameDataOf(*w)) dialog = f->dialog;
-      }
-      if (dialog && pl::desktop::g_dialogKeyHook && pl::desktop::g_dialogKeyHook(hwnd, mp1, mp2)) return TRUE;
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    }
     case WM_HELP:
       // Help nobody took: the help window associated with this frame (or its owners) shows
       // the panel for the active window and the focus.
       if (pl::help::HandleRequest(hwnd)) return 0;
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE:
-      if (pl::desktop::FrameCloseHook(hwnd)) return 0;
-      WinShowWindow(hwnd, FALSE);  // a plain frame hides; it never ends the program
+      WinShowWindow(hwnd, FALSE);  // a plain frame hides; it never ends the program (a dialog's frame has its own rule)
       return 0;
     case WM_BUTTON1DBLCLK: {
       bool minimized = false;
@@ -277,11 +266,6 @@ void FlashTick(HWND frame) {
   InvalidateWindow(*w, nullptr, false);
   if (auto t = Find(WinWindowFromID(frame, FID_TITLEBAR))) InvalidateWindow(*t, nullptr, false);
 }
-
-// Set by the dialogs module: a dialog answers WM_CLOSE by its cancel rule.
-bool (*g_frameCloseHook)(HWND) = nullptr;
-bool (*g_dialogKeyHook)(HWND, MPARAM, MPARAM) = nullptr;
-bool FrameCloseHook(HWND hwnd) { return g_frameCloseHook && g_frameCloseHook(hwnd); }
 
 void RegisterFrameClass() { WinRegisterClass(0, "#1", FrameProc, 0, 16); }
 

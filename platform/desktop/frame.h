@@ -21,10 +21,6 @@ bool SetMinimizeDisabled(HWND frame, bool disabled);
 bool IsMinimizeDisabled(HWND frame);
 bool IsFlashing(HWND frame);
 void FlashTick(HWND frame);
-bool FrameCloseHook(HWND hwnd);
-extern bool (*g_frameCloseHook)(HWND);
-// Set by the dialogs module: Enter and Esc in a dialog.
-extern bool (*g_dialogKeyHook)(HWND, MPARAM, MPARAM);
 
 // The menu bar of a frame (menus module).
 HWND CreateMenuBar(HWND frame, ULONG menuId);

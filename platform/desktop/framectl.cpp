@@ -5,7 +5,7 @@
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/frame.h"
 #include "platform/desktop/pmdesktop.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/gpi/pmgpi.h"
 #include "platform/menus/pmmenu.h"
 

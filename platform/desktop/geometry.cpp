@@ -344,12 +344,24 @@ BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
   return b.empty() ? FALSE : TRUE;
 }
 
-namespace pl::desktop {
-bool (*g_setWindowTextHook)(HWND, PCSZ) = nullptr;
-}
-
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
-  if (g_setWindowTextHook && g_setWindowTextHook(hwnd, pszText)) return TRUE;
+  // A control whose text is more than the window's (an entry field's limit, a combo box's list)
+  // answers WM_SETWINDOWPARAMS in its own procedure, on this thread as its other requests.
+  PFNWP controlProc = nullptr;
+  {
+    Locked lock;
+    auto w = Find(hwnd);
+    if (!w) return FALSE;
+    const pl::win::WindowClass* cls = pl::win::FindClass(w->className);
+    if (cls && (cls->style & pl::win::CS_PL_REQUESTS_ON_ANY_THREAD)) controlProc = w->proc;
+  }
+  if (controlProc) {
+    WNDPARAMS params;
+    params.fsStatus = WPM_TEXT | WPM_CCHTEXT;
+    params.pszText = const_cast<PSZ>(pszText ? pszText : "");
+    params.cchText = static_cast<ULONG>(std::strlen(params.pszText));
+    if (controlProc(hwnd, WM_SETWINDOWPARAMS, MPFROMP(&params), 0)) return TRUE;
+  }
   bool paintNow = false;
   {
     Locked lock;

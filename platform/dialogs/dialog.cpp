@@ -10,7 +10,7 @@
 #include "platform/dialogs/file_dialog_internal.h"
 #include "platform/dialogs/modal.h"
 #include "platform/dialogs/pmdialog.h"
-#include "platform/win/iframe.h"
+#include "platform/dialogs/iframe.h"
 #include "platform/win/window_table.h"
 
 namespace pl::dialogs {
@@ -42,11 +42,6 @@ bool WithState(HWND hwnd, Fn fn) {
   if (it == D().states.end()) return false;
   fn(it->second);
   return true;
-}
-
-PFNWP FrameClassProc() {
-  const pl::win::WindowClass* cls = pl::win::FindClass(WC_FRAME);
-  return cls ? cls->proc : nullptr;
 }
 
 }  // namespace
@@ -149,8 +144,7 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1));
       return 0;
   }
-  PFNWP frame = FrameClassProc();
-  return frame ? frame(hwndDlg, msg, mp1, mp2) : WinDefWindowProc(hwndDlg, msg, mp1, mp2);
+  return pl::dialogs::DialogFrameProc(hwndDlg, msg, mp1, mp2);
 }
 
 MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2) {

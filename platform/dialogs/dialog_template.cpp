@@ -82,8 +82,8 @@ HWND CreateDialogFrame(HWND parent, HWND owner, ULONG id, const char* title) {
   auto self = pl::kernel::Current();
   if (!self || !self->queue) return 0;
   // Made hidden whatever the template says: the caller shows it when it is ready.
-  HWND frame = pl::desktop::CreateFrame(parent ? parent : HWND_DESKTOP, owner, t->frameFlags, t->style & ~WS_VISIBLE,
-                                        id, title ? std::string(title) : t->title, FrameRectOf(*t), true);
+  HWND frame = CreateDialogFrameWindow(parent ? parent : HWND_DESKTOP, owner, t->frameFlags, t->style & ~WS_VISIBLE, id,
+                                       title ? std::string(title) : t->title, FrameRectOf(*t));
   if (!frame) return 0;
   ApplyPresParams(frame, t->presParams);
   for (const ControlTemplate& c : t->controls) {

@@ -21,6 +21,7 @@
 #include "platform/diag/iexception.h"
 #include "platform/dialogs/file_dialog_internal.h"
 #include "platform/dialogs/ifiledlg.h"
+#include "platform/dialogs/modal.h"
 #include "platform/dialogs/msgbox.h"
 #include "platform/fs/path.h"
 #include "platform/gpi/pmgpi.h"
@@ -496,9 +497,9 @@ IFileDialog::IFileDialog(IWindow* parent, IWindow* owner, const Settings& settin
     pressedOK_ = answer->kind == Answer::Paths;
     files_ = answer->paths;
   } else {
-    HWND frame = pl::desktop::CreateFrame(HWND_DESKTOP, owner ? static_cast<HWND>(owner->handle()) : 0,
-                                          FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 0, record.title,
-                                          PlaceOver(parent, 470, 350), true);
+    HWND frame = pl::dialogs::CreateDialogFrameWindow(HWND_DESKTOP, owner ? static_cast<HWND>(owner->handle()) : 0,
+                                         FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, 0, record.title,
+                                         PlaceOver(parent, 470, 350));
     if (!frame) ITHROW(IInvalidRequest("The file dialog could not be made"));
     startHandlingEventsFor(frame);
     record.hwnd = frame;

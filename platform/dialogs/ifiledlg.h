@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/istring.h"
-#include "platform/win/iframe.h"
+#include "platform/dialogs/iframe.h"
 
 class IFileDialog : public IFrameWindow {
  public:

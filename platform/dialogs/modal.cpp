@@ -40,18 +40,35 @@ bool DialogKey(HWND dialog, MPARAM mp1, MPARAM mp2) {
   return false;
 }
 
-bool CloseHook(HWND hwnd) {
-  {
-    pl::desktop::Locked lock;
-    auto w = pl::win::Find(hwnd);
-    auto* f = w ? pl::desktop::FrameDataOf(*w) : nullptr;
-    if (!f || !f->dialog) return false;
-  }
-  ApplyCancelRule(hwnd);
-  return true;
+// The frame procedure a dialog's frame passes on to: the frame class's.
+PFNWP FrameClassProc() {
+  const pl::win::WindowClass* cls = pl::win::FindClass(WC_FRAME);
+  return cls ? cls->proc : nullptr;
 }
 
 }  // namespace
+
+MRESULT DialogFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CHAR:
+      if (DialogKey(hwnd, mp1, mp2)) return MRFROMLONG(TRUE);
+      break;
+    case WM_CLOSE:
+      ApplyCancelRule(hwnd);
+      return 0;
+  }
+  PFNWP frame = FrameClassProc();
+  return frame ? frame(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+HWND CreateDialogFrameWindow(HWND parent, HWND owner, ULONG frameFlags, ULONG style, ULONG id, const std::string& title,
+                             const pl::Rect& rect) {
+  HWND hwnd = pl::desktop::CreateFrame(parent, owner, frameFlags, style & ~WS_VISIBLE, id, title, rect, true);
+  if (!hwnd) return 0;
+  WinSubclassWindow(hwnd, DialogFrameProc);
+  if (style & WS_VISIBLE) WinShowWindow(hwnd, TRUE);
+  return hwnd;
+}
 
 bool RunModalLoop(const std::function<bool()>& done) {
   HAB hab = WinInitialize(0);
@@ -127,10 +144,5 @@ void PressDefaultButton(HWND dialog) {
 }
 
 int ModalDepth() { return t_modalDepth; }
-
-void InstallDialogHooks() {
-  pl::desktop::g_frameCloseHook = CloseHook;
-  pl::desktop::g_dialogKeyHook = DialogKey;
-}
 
 }  // namespace pl::dialogs

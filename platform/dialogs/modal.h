@@ -6,7 +6,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
+#include "platform/base/geometry.h"
 #include "platform/base/types.h"
 
 namespace pl::dialogs {
@@ -31,6 +33,12 @@ void PressDefaultButton(HWND dialog);
 
 int ModalDepth();  // on the calling thread
 
-void InstallDialogHooks();
+// The procedure of a dialog's frame: Enter, Esc and WM_CLOSE follow the dialog rules above; the
+// rest goes on to the frame's own procedure.
+MRESULT DialogFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// A dialog's frame (hidden unless `style` has WS_VISIBLE): a frame whose own procedure answers
+// Enter with the default button, and Esc and WM_CLOSE with the cancel rule.
+HWND CreateDialogFrameWindow(HWND parent, HWND owner, ULONG frameFlags, ULONG style, ULONG id, const std::string& title,
+                             const pl::Rect& rect);
 
 }  // namespace pl::dialogs

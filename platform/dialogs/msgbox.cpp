@@ -151,8 +151,8 @@ ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG i
     dh = pl::desktop::S().height;
   }
   pl::Rect rect{std::max(0, (dw - frameW) / 2), std::max(0, (dh - frameH) / 2), frameW, frameH};
-  HWND box = pl::desktop::CreateFrame(HWND_DESKTOP, hwndOwner, FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0,
-                                      idWindow, title, rect, true);
+  HWND box = CreateDialogFrameWindow(HWND_DESKTOP, hwndOwner, FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, idWindow,
+                                     title, rect);
   if (!box) return MBID_ERROR;
   const int32_t top = border + clientH;
   const int32_t textTop = top - margin;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/desktop_state.h"
@@ -8,7 +9,7 @@
 #include "platform/diag/log.h"
 #include "platform/help/ihelp.h"
 #include "platform/help/viewer.h"
-#include "platform/win/iframe.h"
+#include "platform/dialogs/iframe.h"
 #include "platform/win/iresource.h"
 
 namespace pl::help {
@@ -38,6 +39,19 @@ void RegisterHelpTable(ULONG id, const std::vector<HelpTableRow>& rows) {
 void RegisterHelpSubtable(ULONG id, const std::vector<HelpSubtableEntry>& entries) {
   std::lock_guard<std::mutex> lock(R().mutex);
   R().subtables[id] = entries;
+}
+
+std::set<ULONG> PanelsOf(ULONG table) {
+  std::lock_guard<std::mutex> lock(R().mutex);
+  std::set<ULONG> panels;
+  auto rows = R().tables.find(table);
+  if (rows == R().tables.end()) return panels;
+  for (const HelpTableRow& row : rows->second) {
+    panels.insert(row.extendedPanel);
+    if (auto entries = R().subtables.find(row.subtableId); entries != R().subtables.end())
+      for (const HelpSubtableEntry& e : entries->second) panels.insert(e.panel);
+  }
+  return panels;
 }
 
 std::vector<HelpRequest> Requests() {

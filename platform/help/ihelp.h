@@ -2,6 +2,7 @@
 // requests (F1, a help-style button, a help menu item), each recorded.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct HelpSubtableEntry {
 
 void RegisterHelpTable(ULONG id, const std::vector<HelpTableRow>& rows);
 void RegisterHelpSubtable(ULONG id, const std::vector<HelpSubtableEntry>& entries);
+// Every panel a help table names: its rows' extended-help panels and their subtables' panels.
+std::set<ULONG> PanelsOf(ULONG table);
 
 struct HelpRequest {
   ULONG frameId;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/base/ibase.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/win/igeometry.h"
 #include "platform/win/ihandler.h"
 #include "platform/win/iresource.h"

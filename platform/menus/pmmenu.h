@@ -9,7 +9,7 @@
 
 #include "platform/base/geometry.h"
 #include "platform/base/types.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 
 inline constexpr ULONG MM_INSERTITEM = 0x0180;
 inline constexpr ULONG MM_DELETEITEM = 0x0181;

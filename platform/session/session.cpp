@@ -11,7 +11,7 @@
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/modal.h"
 #include "platform/dialogs/msgbox.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/fs/file.h"
 #include "platform/fs/pmfile.h"
 #include "platform/gpi/gpi_testing.h"
@@ -65,7 +65,6 @@ void ResetLayer(kernel::ClockMode mode) {
   controls::RegisterControlClasses();
   dialogs::RegisterMessageBoxClasses();
   WinRegisterClass(0, "#pl_object", ObjectProc, 0, 16);
-  dialogs::InstallDialogHooks();
 }
 
 void ChooseDesktopSize() {

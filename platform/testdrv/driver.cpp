@@ -115,6 +115,7 @@ Driver::~Driver() {
   }
   // The help viewer runs on a layer thread of its own; it ends with the driver's session.
   if (started_) pl::help::viewer::Stop();
+  if (started_ && options_.x11) pl::process::StopBackend();
   if (started_ && options_.captureOutput) {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -130,8 +131,8 @@ void Driver::Start(ProgramEntry entry) {
   cfg.desktopWidth = options_.width;
   cfg.desktopHeight = options_.height;
   cfg.colorCount = options_.colors;
-  cfg.headless = true;
-  cfg.monoText = true;
+  cfg.headless = !options_.x11;
+  cfg.monoText = !options_.x11;
   cfg.fontMetrics = options_.fontMetrics;
   cfg.programPath = options_.programPath;
   cfg.exitWaitMs = options_.exitWaitMs;
@@ -156,7 +157,7 @@ void Driver::Start(ProgramEntry entry) {
   pl::process::BeginSession(true, options_.realClock     ? ClockMode::Real
                                   : options_.manualClock ? ClockMode::VirtualManual
                                                          : ClockMode::VirtualAuto);
-  pl::backend::StartHeadless();
+  if (!options_.x11 || !pl::backend::StartX11()) pl::backend::StartHeadless();
   AttachCurrent(false, "driver");
   if (options_.beforeProgram) options_.beforeProgram();
   auto* block = new EntryBlock{entry, {options_.programPath.empty() ? std::string("taveno") : options_.programPath}};

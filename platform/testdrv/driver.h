@@ -38,6 +38,9 @@ struct Options {
   pl::config::FontMetricsOverride fontMetrics;
   int64_t exitWaitMs = 10000;        // the bound of the layer's thread waits
   bool captureOutput = true;         // stdout and stderr captured (and still echoed)
+  // The desktop shown on the X display of DISPLAY too (its text drawn as on a user's screen),
+  // for screenshots under Xvfb; input still comes from the driver.
+  bool x11 = false;
   // Runs after the layer is reset and before the program starts: the place to inject faults.
   std::function<void()> beforeProgram;
 };

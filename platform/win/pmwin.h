@@ -50,11 +50,27 @@ BOOL WinDestroyMsgQueue(HMQ hmq);
 HAB WinQueryAnchorBlock(HWND hwnd);
 HMQ WinQueryQueueHandle(TID tid);
 
+// What WM_SETWINDOWPARAMS carries (mp1): the text of WinSetWindowText.
+inline constexpr ULONG WPM_TEXT = 0x0001;
+inline constexpr ULONG WPM_CCHTEXT = 0x0008;
+struct WNDPARAMS {
+  ULONG fsStatus = 0;
+  ULONG cchText = 0;
+  PSZ pszText = nullptr;
+  ULONG cbPresParams = 0;
+  PVOID pPresParams = nullptr;
+  ULONG cbCtlData = 0;
+  PVOID pCtlData = nullptr;
+};
+
 // Classes and windows.
 BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
                      LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams);
 BOOL WinDestroyWindow(HWND hwnd);
+// Gives the window a procedure of its own and returns the one it had (0 for a stale handle): the
+// new procedure passes on what it does not handle itself.
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
@@ -71,6 +87,8 @@ TID WinQueryWindowThread(HWND hwnd);
 // Messages.
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
+// To a window of the calling thread a direct call, nested at most 64 deep (a deeper send
+// returns 0 and is logged); to another thread's window it waits for the reply, serving sends.
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
 inline constexpr ULONG PM_REMOVE = 1;

@@ -170,11 +170,21 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  constexpr int kMaxSendDepth = 64;
   auto w = pl::win::Find(hwnd);
   if (!w) return 0;
   auto self = Current();
   if (!self) self = AttachCurrent(false, "foreign");
   if (w->tid == self->tid) {
+    // A procedure that sends to its own thread's windows without end would overflow the stack;
+    // past this depth the send fails instead, with a line in the log that names it (Wine keeps
+    // the same bound on window-procedure recursion).
+    if (self->sendDepth >= kMaxSendDepth) {
+      pl::log::Write("win: message 0x%lx to window 0x%llx refused: sends nested %d deep on thread %lu",
+                     static_cast<unsigned long>(msg), static_cast<unsigned long long>(hwnd), kMaxSendDepth,
+                     static_cast<unsigned long>(self->tid));
+      return 0;
+    }
     self->sendDepth++;
     struct Depth {
       ThreadRecord& t;

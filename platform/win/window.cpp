@@ -156,6 +156,15 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
   return hwnd;
 }
 
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
+  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  auto w = Find(hwnd);
+  if (!w || !pfnwp) return nullptr;
+  PFNWP previous = w->proc;
+  w->proc = pfnwp;
+  return previous;
+}
+
 BOOL WinDestroyWindow(HWND hwnd) {
   auto w = Find(hwnd);
   if (!w) return FALSE;

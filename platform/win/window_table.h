@@ -75,6 +75,9 @@ struct WindowClass {
   ULONG windowWords = 0;
 };
 const WindowClass* FindClass(const std::string& name);
+// A class style of the layer's own controls: their procedure answers requests (such as
+// WM_SETWINDOWPARAMS) on the calling thread, whichever thread owns the window.
+inline constexpr ULONG CS_PL_REQUESTS_ON_ANY_THREAD = 0x00010000;
 
 // Delivers a message on the calling thread: the window's handlers from the most recently
 // attached, then its window procedure. A window of another thread gets nothing (0).

@@ -18,3 +18,10 @@ void ShowErrorBox(const char* text) {
   IMessageBox box(&owner);
   box.show(text, IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::applicationModal);
 }
+
+void ShowFileSelectionErrorBox() {
+  IString text = IString::format("%s\n\n%s\n\n%s\n%s", "TAVENO", "ERROR in opening File Selection Dialog ",
+                                 "USER RESPONSE: verify that the default directory is valid in Configuration Setup",
+                                 "If your default is a CD-ROM drive, check to see that there is a disk in place.");
+  ShowErrorBox(text);
+}

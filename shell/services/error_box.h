@@ -9,3 +9,5 @@ void ShowExceptionBox(const IException& exception);
 // An application-modal error box with OK, owned by an invisible frame (id 101) at the desktop's
 // origin, so that it shows whatever state the windows are in.
 void ShowErrorBox(const char* text);
+// The error box of a file dialog that cannot be opened (View Port, the save of an image).
+void ShowFileSelectionErrorBox();

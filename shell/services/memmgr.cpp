@@ -58,6 +58,13 @@ void MemoryManager::PreAllocateMemoryPool() {
   }
 }
 
+size_t MemoryManager::LargestBlockOf(ALLOCATION_TYPE type) {
+  size_t largest = 0;
+  for (const POOL_ROW& row : kPoolRows)
+    if (row.type == type && row.size > largest) largest = row.size;
+  return largest;
+}
+
 void* MemoryManager::AllocateMemoryBlock(ALLOCATION_TYPE type, size_t size) {
   IFUNCTRACE_DEVELOP();
   DosEnterCritSec();

@@ -47,6 +47,9 @@ class MemoryManager : public IObjectWindow {
   void* AllocateMemoryBlock(ALLOCATION_TYPE type, size_t size);
   // Gives a block back by its base. A pointer the pool did not hand out changes nothing.
   void DeallocateMemoryBlock(void* block);
+  // The size of the pool's largest block of a type (0 when the pool has none): the most one
+  // request of that type can ever get.
+  static size_t LargestBlockOf(ALLOCATION_TYPE type);
 
  private:
   void PreAllocateMemoryPool();

@@ -6,6 +6,7 @@
 #include "platform/os2.h"
 #include "platform/testdrv/dialogs_access.h"
 #include "support/legibility.h"
+#include "support/print_session.h"
 #include "support/program.h"
 
 namespace {
@@ -89,6 +90,26 @@ TEST(DialogLegibility, EveryDialogOfTheMainWindow) {
   d.Key(IKeyboardEvent::esc);
   d.WaitIdle();
   EXPECT_EQ(run.Exit().exitCode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DialogLegibility, ThePrintDialogs) {
+  test::PrintSession s;
+  auto& d = s.driver();
+  s.Print();
+  const HWND options = s.WaitForDialog("Printing Options");
+  ExpectLegibleAndSave(d, options, "printing_options");
+  ASSERT_TRUE(d.PressButton(options, DID_OK));
+  const HWND print = s.WaitForDialog("Print");
+  ExpectLegibleAndSave(d, print, "print");
+  ASSERT_TRUE(d.PressButton(print, DID_OK));
+  d.WaitUntil([&] { return !WinIsWindowVisible(print); });
+  EXPECT_TRUE(s.WaitGone("TAVENO print function"));
+  d.WaitUntil([] { return !pl::print::testing::Jobs().empty(); });
+  s.Finish();
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ TEST(SmallImage, A32By32FrameKeepsItsTitleBarControlsAndIsMovedAndClosedWithTheM
   ASSERT_EQ(image->ImageWidthOf(), 32);
   const HWND frame = image->handle();
   const pl::Rect r = RectOf(d, frame);
+  d.SavePng(std::string(TAVENO_BINARY_DIR) + "/small_image_window.png", frame);
   // Border 4, system menu 21, six characters of title 42, minimise and maximise 21 each; the
   // height is the image's with its border and title bar.
   EXPECT_EQ(r.cx, 2 * 4 + 3 * 21 + 42);

@@ -354,8 +354,8 @@ TEST_F(Load, PaintingAnImageClearsTheInformationArea) {
 }
 
 // The notebook's reduced copy: every dx-th column and dy-th row (dx, dy the window's image size,
-// rows and records padded to multiples of 4, over the page's 240 x 240 box, at least 1), its width
-// and height cut down to multiples of 4.
+// rows and records padded to multiples of 4, over the page's 240 x 240 box, rounded up so that
+// the copy fits the box, at least 1), its width and height cut down to multiples of 4.
 TEST_F(Load, TheReducedCopyTakesEveryNthPixel) {
   struct Row {
     LONG width, height;  // the file's
@@ -363,11 +363,11 @@ TEST_F(Load, TheReducedCopyTakesEveryNthPixel) {
     LONG dx, dy;
   };
   const Row rows[] = {
-      {800, 800, 264, 264, 3, 3},  // 266 columns, cut to 264
-      {450, 300, 452, 300, 1, 1},  // records of 452 bytes, under twice the box: every pixel
-      {1000, 100, 248, 100, 4, 1},
-      {2000, 30, 248, 32, 8, 1},   // 32 rows in the window over a box of 30: every row
-      {960, 963, 240, 240, 4, 4},
+      {800, 800, 200, 200, 4, 4},
+      {450, 300, 224, 148, 2, 2},  // records of 452 bytes: 226 columns, cut to 224
+      {1000, 100, 200, 100, 5, 1},
+      {2000, 30, 220, 32, 9, 1},   // 32 rows in the window, all within the box: every row
+      {960, 963, 240, 192, 4, 5},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));

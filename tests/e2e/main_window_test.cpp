@@ -8,9 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <thread>
 
+#include "platform/help/ihelp.h"
+#include "platform/help/viewer.h"
 #include "platform/iclui.h"
+#include "platform/testdrv/dialogs_access.h"
 #include "platform/os2.h"
 #include "platform/thread/semaphores_internal.h"
 #include "shell/services/memmgr.h"
@@ -133,6 +137,27 @@ TEST(MainWindow, HelpFromF1AndFromTheMenuItem) {
     EXPECT_EQ(r.panel, 11000u);  // the first of window 1001's two rows
     EXPECT_EQ(r.title, "TAVENO Help");
     EXPECT_EQ(r.library, run.dir().file("TAVENO.HLP"));
+  }
+  // The help library beside the program has the panel: the viewer shows its text.
+  ASSERT_TRUE(pl::testdrv::WaitForHelpViewer(d));
+  auto viewers = pl::testdrv::HelpViewers();
+  ASSERT_EQ(viewers.size(), 1u);
+  EXPECT_EQ(viewers[0].panelTitle, "The TAVENO main window");
+  EXPECT_NE(viewers[0].text.find("View Port opens an image"), std::string::npos) << viewers[0].text;
+  run.Exit();
+}
+
+TEST(MainWindow, TheShippedHelpLibraryHasATextForEveryPanelOfItsTables) {
+  test::ProgramRun run;  // the program registers its help tables
+  const std::set<ULONG> panels = pl::help::PanelsOf(501);
+  ASSERT_GE(panels.size(), 7u);
+  const std::string library = run.dir().file("TAVENO.HLP");
+  for (ULONG panel : panels) {
+    SCOPED_TRACE(panel);
+    std::string title, text;
+    ASSERT_TRUE(pl::help::FindPanel({library}, panel, title, text));
+    EXPECT_FALSE(title.empty());
+    EXPECT_GT(text.size(), 150u);  // a few sentences: what the window is for, its keys or commands
   }
   run.Exit();
 }

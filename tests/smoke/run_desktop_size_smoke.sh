@@ -16,6 +16,7 @@ mkdir -p "$out"
 x() { DISPLAY="$display" xdotool "$@"; }
 
 cp "$taveno" "$work/taveno"
+cp "$(dirname "$taveno")/TAVENO.HLP" "$work/"
 mkdir -p "$work/work"
 HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" "$work/taveno" >"$out/size_stdout.txt" 2>"$out/size_stderr.txt" &
 app=$!
@@ -32,4 +33,10 @@ sleep 1
 x type --delay 20 "$frame"
 x key Return
 sleep 3
+# F3 from the main window (a click on its information area, at the bottom of the 1280 x 1024
+# desktop's main window) hides the notebook, which stands above the image's window.
+x mousemove 1150 912 click 1
+sleep 1
+x key F3
+sleep 1
 shoot_and_check "$tools" "$out/voyager_frame_1920x1080.png" check_image_shot TAVENO "$out/size_stderr.txt" "${frame%.*}.raw" 800x800

@@ -4,6 +4,9 @@
 # path typed into the file dialog and Enter (screenshot of the frame checked against the frame's
 # pixels, the ".raw" beside it), then F3 twice (screenshot of the notebook's page checked). The
 # clicks and keys come through the X server from xdotool.
+# Then the image window's commands: Copy To Clipboard by its letter, read back as PNG by another
+# client (xclip); the pop-up menu opened by a double click of the right button, Attach a Note
+# chosen on it, the box dragged in its two steps (screenshot checked for the lettered box).
 # Usage: run_smoke.sh TAVENO_BINARY OUTPUT_DIR FRAME   (exit 77: skipped, no Xvfb or xdotool)
 set -u
 taveno="$1"
@@ -18,6 +21,7 @@ x() { DISPLAY="$display" xdotool "$@"; }
 
 # The program runs from a directory of its own, so its settings file is new (a first run).
 cp "$taveno" "$work/taveno"
+cp "$(dirname "$taveno")/TAVENO.HLP" "$work/"
 mkdir -p "$work/work"
 HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" "$work/taveno" >"$out/stdout.txt" 2>"$out/stderr.txt" &
 app=$!
@@ -35,20 +39,51 @@ sleep 1
 x type --delay 20 "$frame"
 x key Return
 sleep 3
-shoot_and_check "$tools" "$out/voyager_frame.png" check_image_shot TAVENO "$out/stderr.txt" "${frame%.*}.raw" || exit 1
-
-# F3 from the main window (a click on its information area gives it the keys): the first press
-# hides the notebook, part of which shows below the main window; the second brings it back on
-# top, with the frame's primary page: its thumbnail, texts, Finder button and tabs.
+# F3 from the main window (a click on its information area gives it the keys) hides the
+# notebook, which stands above the main window and so above the image's window; then the
+# frame's window is checked against the frame's pixels ("notebook hidden" is checked too).
 x mousemove 1000 654 click 1
 sleep 1
 x key F3
 sleep 1
-DISPLAY="$display" "$tools/xshot" "$out/notebook_hidden.png" || { echo "no screenshot"; exit 1; }
-if "$tools/check_notebook_shot" "$out/notebook_hidden.png" >/dev/null 2>&1; then
-  echo "the first F3 left the notebook showing"
+shoot_and_check "$tools" "$out/voyager_frame.png" check_image_shot TAVENO "$out/stderr.txt" "${frame%.*}.raw" || exit 1
+if "$tools/check_notebook_shot" "$out/voyager_frame.png" >/dev/null 2>&1; then
+  echo "F3 left the notebook showing"
   exit 1
 fi
+# The second F3 brings the notebook back on top, with the frame's primary page: its thumbnail,
+# texts, Finder button and tabs.
 x key F3
 sleep 2
-shoot_and_check "$tools" "$out/notebook.png" check_notebook_shot TAVENO "$out/stderr.txt"
+shoot_and_check "$tools" "$out/notebook.png" check_notebook_shot TAVENO "$out/stderr.txt" || exit 1
+
+# F3 hides the notebook again, so the frame's window lies open under the point (300, 400): a
+# click gives it the keys; B copies.
+x key F3
+sleep 1
+command -v xclip >/dev/null || { echo "xclip is not installed: skipped"; exit 77; }
+x mousemove 300 400 click 1
+sleep 0.5
+x key b
+sleep 1
+DISPLAY="$display" timeout 10 xclip -selection clipboard -t image/png -o >"$out/clipboard.png" || { echo "no PNG on the clipboard"; exit 1; }
+"$tools/check_clipboard_png" "$out/clipboard.png" "${frame%.*}.raw" || exit 1
+
+DISPLAY="$display" "$tools/xshot" "$out/before_note.png" || { echo "no screenshot"; exit 1; }
+
+# The pop-up menu at the pointer; its fifth item, Attach a Note, 83 pels below its top edge
+# (2 pels of rim, four 18-pel items, half an item).
+x mousemove 300 400 click --repeat 2 --delay 80 3
+sleep 1
+DISPLAY="$display" "$tools/xshot" "$out/popup_menu.png"
+x mousemove_relative 30 83 click 1
+sleep 1
+# The tracking rectangle puts the pointer on its centre: dragged up and left, released; then
+# its right and bottom edges (the pointer on that corner) dragged out, released.
+x mousedown 1 mousemove_relative -- -120 -60 mouseup 1
+sleep 0.5
+x mousedown 1 mousemove_relative 60 40 mouseup 1
+sleep 1
+DISPLAY="$display" "$tools/xshot" "$out/note_attached.png" || { echo "no screenshot"; exit 1; }
+kill -0 "$app" 2>/dev/null || { echo "TAVENO ended early:"; cat "$out/stderr.txt"; exit 1; }
+"$tools/check_note_shot" "$out/before_note.png" "$out/note_attached.png"

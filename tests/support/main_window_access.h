@@ -13,4 +13,5 @@ struct uiApplicationWindowTestAccess {
   static IStaticText& InformationArea(uiApplicationWindow& w) { return w.InformationArea; }
   static LONG& SlotIndex(uiApplicationWindow& w) { return w.lSlotIndex; }
   static IString& ChosenFile(uiApplicationWindow& w) { return w.strChosenFile; }
+  static ImageMosaic* Mosaic(uiApplicationWindow& w) { return w.pMosaic; }
 };

@@ -8,27 +8,41 @@ namespace test {
 
 namespace {
 
-// Serves the session's own requests on the image window's thread.
+// Serves the session's own requests on the image window's thread. A close that arrives while
+// the print's dialogs run (their modal loops dispatch it) waits until the set-up has returned,
+// as the image window defers a close during its own modal operations.
 class Requests : public IHandler {
  public:
   explicit Requests(PrintSourceWindow*& window) : window_(window) {}
   Boolean dispatchHandlerEvent(IEvent& e) override {
-    if (e.eventId() == PrintSession::kPrintNow && window_) {
+    if (!window_) return false;
+    const ULONG id = e.eventId();
+    if (id == PrintSession::kPrintNow || id == PrintSession::kPrintThenClose) {
+      if (printing_) return true;  // one print at a time
+      printing_ = true;
       window_->PrintImage();
+      printing_ = false;
+      if (id == PrintSession::kPrintThenClose || closePending_) Close();
       return true;
     }
-    if (e.eventId() == PrintSession::kCloseImage && window_) {
-      PrintSourceWindow* w = window_;
-      window_ = nullptr;
-      stopHandlingEventsFor(w);
-      delete w;  // the thread's loop ends with it
+    if (id == PrintSession::kCloseImage) {
+      if (printing_) closePending_ = true;
+      else Close();
       return true;
     }
     return false;
   }
 
  private:
+  void Close() {
+    PrintSourceWindow* w = window_;
+    window_ = nullptr;  // the thread's loop ends with it
+    stopHandlingEventsFor(w);
+    delete w;
+  }
   PrintSourceWindow*& window_;
+  bool printing_ = false;
+  bool closePending_ = false;
 };
 
 }  // namespace
@@ -71,6 +85,11 @@ PrintSession::~PrintSession() { Finish(); }
 
 void PrintSession::Print() {
   WinPostMsg(window_.load(), kPrintNow, 0, 0);
+  driver_->WaitIdle();
+}
+
+void PrintSession::PrintThenClose() {
+  WinPostMsg(window_.load(), kPrintThenClose, 0, 0);
   driver_->WaitIdle();
 }
 

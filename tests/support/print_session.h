@@ -28,6 +28,7 @@ class PrintSession {
  public:
   static constexpr ULONG kPrintNow = WM_USER + 0x7F10;
   static constexpr ULONG kCloseImage = WM_USER + 0x7F11;
+  static constexpr ULONG kPrintThenClose = WM_USER + 0x7F12;
 
   explicit PrintSession(PrintSessionOptions options = {});
   ~PrintSession();
@@ -42,6 +43,9 @@ class PrintSession {
   void Print();
   // Deletes the image window on its thread (its destructor waits for the print thread).
   void CloseImage();
+  // Prints and closes the image as soon as the print's dialogs are done: the image window is
+  // deleted while the print thread draws its page.
+  void PrintThenClose();
   // The top dialog of that title, once it is showing; 0 after the wait.
   HWND WaitForDialog(const std::string& title);
   bool WaitGone(const std::string& title);

@@ -73,6 +73,35 @@ std::string RunCommand(const std::string& command, int* rc) {
   return out;
 }
 
+PdfFacts ReadPdfFacts(const std::string& pdfPath) {
+  PdfFacts facts;
+  std::string info = RunCommand("pdfinfo '" + pdfPath + "' 2>/dev/null");
+  size_t at = info.find("Pages:");
+  if (at != std::string::npos) std::sscanf(info.c_str() + at, "Pages: %d", &facts.pages);
+  at = info.find("Page size:");
+  if (at != std::string::npos) std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &facts.width, &facts.height);
+  return facts;
+}
+
+std::vector<std::string> PdfImageColours(const std::string& pdfPath) {
+  // "page num type width height color comp bpc ...", two heading lines first.
+  std::vector<std::string> colours;
+  std::string list = RunCommand("pdfimages -list '" + pdfPath + "' 2>/dev/null");
+  size_t line = 0;
+  for (size_t start = 0; start < list.size(); ++line) {
+    size_t end = list.find('\n', start);
+    if (end == std::string::npos) end = list.size();
+    if (line >= 2) {
+      char type[32], colour[32];
+      int page, num, w, h;
+      if (std::sscanf(list.c_str() + start, "%d %d %31s %d %d %31s", &page, &num, type, &w, &h, colour) == 6)
+        colours.push_back(colour);
+    }
+    start = end + 1;
+  }
+  return colours;
+}
+
 RenderedPage RenderPdfPage(const std::string& pdfPath, int dpi) {
   RenderedPage page;
   TempDir dir;

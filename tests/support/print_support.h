@@ -44,6 +44,15 @@ class PrintSourceWindow : public IFrameWindow, public PrintSource {
 // Runs a program command line and gives its standard output; rc its exit status.
 std::string RunCommand(const std::string& command, int* rc = nullptr);
 
+// What pdfinfo says of a PDF: its pages and the first page's size in points (0 when unreadable).
+struct PdfFacts {
+  int pages = 0;
+  double width = 0, height = 0;
+};
+PdfFacts ReadPdfFacts(const std::string& pdfPath);
+// The colour space pdfimages reports for each image of a PDF ("gray", "rgb", ...).
+std::vector<std::string> PdfImageColours(const std::string& pdfPath);
+
 // A page of a PDF rendered by pdftoppm at `dpi`, grey, rows top-down.
 struct RenderedPage {
   int32_t width = 0, height = 0;

@@ -25,6 +25,7 @@ struct ProgramOptions {
   int64_t exitWaitMs = 10000;  // Exit's bound on the wait for the other threads
   bool realClock = false;      // the real clock instead of the test driver's virtual one
   pl::config::FontMetricsOverride fontMetrics;  // the system font's metrics as the layer reports them
+  bool x11 = false;  // shown on the X display too (screenshots under Xvfb)
 };
 
 class ProgramRun {

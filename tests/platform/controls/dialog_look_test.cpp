@@ -5,7 +5,7 @@
 
 #include "dialog_fixture.h"
 #include "platform/desktop/input.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 #include "support/window_pixels.h"
 
 namespace {

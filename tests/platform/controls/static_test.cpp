@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "platform/dialogs/resources.h"
+#include "platform/resources/resources.h"
 
 namespace {
 

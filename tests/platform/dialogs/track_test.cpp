@@ -105,6 +105,14 @@ class Served : public IHandler {
   std::atomic<int> count{0};
 };
 
+// The tracked window: a 400 x 300 frame at (100, 100), with a handler that serves pings.
+void ShowTrackedFrame(IFrameWindow& frame, Served& served, std::atomic<HWND>& tracked) {
+  frame.moveSizeTo(IRectangle(IPoint(100, 100), ISize(400, 300)));
+  frame.show();
+  served.handleEventsFor(&frame);
+  tracked = static_cast<HWND>(frame.handle());
+}
+
 TEST(TrackRect, ScriptedInputAgainstTheAnsweredRectangle) {
   std::mutex mutex;
   std::vector<Result> results;
@@ -112,10 +120,7 @@ TEST(TrackRect, ScriptedInputAgainstTheAnsweredRectangle) {
   Served served;
   auto d = test::StartSession([&] {
     IFrameWindow frame("Tracking", IResourceId(0));
-    frame.moveSizeTo(IRectangle(IPoint(100, 100), ISize(400, 300)));
-    frame.show();
-    served.handleEventsFor(&frame);
-    tracked = static_cast<HWND>(frame.handle());
+    ShowTrackedFrame(frame, served, tracked);
     for (const Case& c : Cases()) {
       TRACKINFO info{};
       info.cxBorder = info.cyBorder = 4;
@@ -168,10 +173,7 @@ TEST(TrackRect, FrameIsAnOverlayAndOtherMessagesAreServed) {
   std::atomic<HWND> tracked{0};
   auto d = test::StartSession([&] {
     IFrameWindow frame("Tracking", IResourceId(0));
-    frame.moveSizeTo(IRectangle(IPoint(100, 100), ISize(400, 300)));
-    frame.show();
-    served.handleEventsFor(&frame);
-    tracked = static_cast<HWND>(frame.handle());
+    ShowTrackedFrame(frame, served, tracked);
     TRACKINFO info{};
     info.cxBorder = info.cyBorder = 4;
     info.cxKeyboard = info.cyKeyboard = 8;
