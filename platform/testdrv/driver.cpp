@@ -188,7 +188,9 @@ void Driver::Start(ProgramEntry entry) {
     capture_->Begin(capture_->out, 1);
     capture_->Begin(capture_->err, 2);
   }
-  pl::process::BeginSession(true, options_.manualClock ? ClockMode::VirtualManual : ClockMode::VirtualAuto);
+  pl::process::BeginSession(true, options_.realClock     ? ClockMode::Real
+                                  : options_.manualClock ? ClockMode::VirtualManual
+                                                         : ClockMode::VirtualAuto);
   if (!options_.x11 || !pl::backend::StartX11()) pl::backend::StartHeadless();
   AttachCurrent(false, "driver");
   if (options_.beforeProgram) options_.beforeProgram();
