@@ -175,9 +175,18 @@ TEST(HelpKeys, EscClosesTheHelpWindow) {
     // The viewer runs on a thread of the layer's own, beside the program's idle threads; under a
     // sanitizer on a busy machine it may take seconds to get to the key.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (pl::testdrv::HelpViewers()[0].visible && std::chrono::steady_clock::now() < deadline)
+    // The next F1 goes to the window that has the keys when it is pressed: the viewer hides
+    // first and hands the keys back after, so the test waits for both.
+    const HWND frame = viewers[0].frame;
+    auto keysInViewer = [&] {
+      for (HWND h = WinQueryFocus(HWND_DESKTOP); h && h != HWND_DESKTOP; h = WinQueryWindow(h, QW_PARENT))
+        if (h == frame) return true;
+      return false;
+    };
+    while ((pl::testdrv::HelpViewers()[0].visible || keysInViewer()) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(pl::testdrv::HelpViewers()[0].visible);
+    EXPECT_FALSE(keysInViewer());
   }
   EXPECT_EQ(run.Exit().exitCode, 0);
 }
