@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include <set>
 
@@ -119,13 +120,16 @@ class FiltersEndToEnd : public ::testing::Test {
     if (!d().PressButton(dialog, kApply)) return false;
     return FilterEnded(w);
   }
-  // The window's filter flag is its own thread's: it is read only while every program thread
-  // waits, so that the read follows the write the flag's thread made before it blocked.
-  bool FilterEnded(ImageWindow& w) {
+  // The program's objects belong to its threads: `holds` reads them only while every program
+  // thread waits, so that the read follows the writes each made before it blocked.
+  bool UntilAtIdle(const std::function<bool()>& holds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline)
-      if (d().WaitIdle(60000, 60000) && w.FilterActiveOf() == 0) return true;
+      if (d().WaitIdle(60000, 60000) && holds()) return true;
     return false;
+  }
+  bool FilterEnded(ImageWindow& w) {
+    return UntilAtIdle([&] { return w.FilterActiveOf() == 0; });
   }
 
   std::unique_ptr<test::ProgramRun> run;
@@ -209,7 +213,7 @@ TEST_F(FiltersEndToEnd, ClosingTheImageDuringARunGivesTheSlotBack) {
   Click(dialog, 2824);  // Mexican Hat, 5x5
   ASSERT_TRUE(d().PressButton(dialog, kApply));
   WinPostMsg(image->handle(), WM_SYSCOMMAND, SC_CLOSE, MPFROM2SHORT(CMDSRC_OTHER, FALSE));
-  ASSERT_TRUE(d().WaitUntil([&] { return test::ImageWindowOf(*run, 0) == nullptr; }, 60000, 60000));
+  ASSERT_TRUE(UntilAtIdle([&] { return test::ImageWindowOf(*run, 0) == nullptr; }));
   d().WaitIdle();
   for (const FILTER_THREAD_SLOT& slot : FilterPool) EXPECT_NE(slot.bSlotState, FILTER_SLOT_BUSY);
 }
