@@ -61,19 +61,14 @@ void PaletteSelector::CustomizePaletteSelectBox() {
   IRectangle group = Grown(list, 10, 25);
   group.moveBy(IPoint(0, 12));
   const IRectangle frame = Grown(group, 15, 38);
-  // The controls keep their places relative to the frame's new lower-left corner.
-  const IPoint shift(-frame.left(), -frame.bottom());
-  list.moveBy(shift);
-  group.moveBy(shift);
   lbFiles.moveSizeTo(list);
   gbFrame.moveSizeTo(group);
-  for (IPushButton* button : {&btnSelect, &btnCancel}) {
-    IRectangle r = button->rect();
-    r.moveBy(shift);
-    button->moveSizeTo(r);
-  }
+  // The group box's text stays clear of the title bar, whatever the title bar's height.
+  long height = frame.height();
+  const long clientTop = clientRectFor(IRectangle(0, 0, frame.width(), height)).top();
+  if (clientTop < group.top() + 2) height += group.top() + 2 - clientTop;
   const IPoint image = pImageWindow->position();
-  moveSizeTo(IRectangle(IPoint(image.x() + 6, image.y() + 120), ISize(frame.width(), frame.height())));
+  moveSizeTo(IRectangle(IPoint(image.x() + 6, image.y() + 120), ISize(frame.width(), height)));
 }
 
 void PaletteSelector::DisplaySelection() {
