@@ -51,6 +51,8 @@ ImageWindow::~ImageWindow() {
   IFUNCTRACE_DEVELOP();
   ICommandHandler::stopHandlingEventsFor(this);
   WindowEventHandler::stopHandlingEventsFor(this);
+  // The palette and filter dialogs registered with the window's help handler: they go first.
+  ClearResidualObjects();
   if (pHelp) {
     pHelp->stopHandlingEventsFor(this);
     delete pHelp;
@@ -62,7 +64,6 @@ ImageWindow::~ImageWindow() {
   pMenuHandler = nullptr;
   delete pPopupMenu;
   pPopupMenu = nullptr;
-  ClearResidualObjects();
   if (pSaveDialog) WinPostMsg(pSaveDialog->handle(), WM_CLOSE, 0, 0);
   delete pSaveDialog;
   pSaveDialog = nullptr;

@@ -4,8 +4,10 @@
 // Everything runs on the thread of the image's slot.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "filters/filter_region.h"
 #include "filters/filter_request.h"
 #include "platform/iclui.h"
 #include "platform/os2.h"
@@ -32,7 +34,11 @@ inline constexpr BYTE PRINT_REQUEST_ELEMENT = OPERATION_CONTRAST;
 // height less twice the border, the shown width less twice the border, 0.
 using BOX = LONG[8];
 
-class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEventHandler, public PrintSource {
+class ImageWindow : public IFrameWindow,
+                    public ICommandHandler,
+                    public WindowEventHandler,
+                    public PrintSource,
+                    public FilterRegionSource {
  public:
   ImageWindow(Telescope* telescope, IWindow* owner);
   ~ImageWindow() override;
@@ -54,6 +60,9 @@ class ImageWindow : public IFrameWindow, public ICommandHandler, public WindowEv
   // The commands of the pop-up menu and the keys.
   void ProcessSelection(long item);
   IBase::Boolean ReserveNextAvailableFilter();
+  // The filter dialog's tracking object for "Select Region": an overlay object of its own on
+  // this window, drawing into the window's presentation space.
+  std::unique_ptr<FilterRegionTracker> MakeFilterRegionTracker() override;
   void RenderFilteredImage();
   void HotKeyResponse(HOT_KEY key);
   void AcceleratorKeyResponse(char key);

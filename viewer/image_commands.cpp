@@ -321,6 +321,24 @@ static void CopyRequest(IMAGE_FILTER_REQUEST& to, const IMAGE_FILTER_REQUEST& fr
   to.chNotation = from.chNotation;
 }
 
+namespace {
+
+// The filter dialog's region: both tracking steps of an overlay object kept for the dialog.
+class OverlayRegionTracker : public FilterRegionTracker {
+ public:
+  explicit OverlayRegionTracker(std::unique_ptr<OverlayEffects> overlay) : overlay_(std::move(overlay)) {}
+  IBase::Boolean DefineTrackingRegion(TRACKINFO* info) override { return overlay_->DefineTrackingRegion(info); }
+
+ private:
+  std::unique_ptr<OverlayEffects> overlay_;
+};
+
+}  // namespace
+
+std::unique_ptr<FilterRegionTracker> ImageWindow::MakeFilterRegionTracker() {
+  return std::make_unique<OverlayRegionTracker>(std::make_unique<OverlayEffects>(this, this, presSpace()));
+}
+
 void ImageWindow::StartFilterRequest() {
   if (!ReserveNextAvailableFilter() || !TakeOutputBuffer()) return;
   fFilterActive = 1;

@@ -7,11 +7,11 @@
 //    absolute differences, their maximum, the threshold and the white pixels over a copy.
 // The fixture checks once that both sides give the same pixels where the program's filter
 // writes. Besides the plain timings, the "Ratio" rows run both sides in interleaved rounds in
-// this one process and report the median of program time / OpenCV time.
+// this one process and report the median of program time / OpenCV time (thread processor time).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -206,10 +206,18 @@ void BM_OpenCV(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * run.image.pixels.size()));
 }
 
+// The calling thread's processor time: both sides run on this one thread, and a busy machine's
+// preemptions do not count against either.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Seconds(const std::function<void()>& f) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ThreadSeconds() - start;
 }
 
 // Rounds of program, OpenCV, program, OpenCV..., each side timed over a few runs; the median of

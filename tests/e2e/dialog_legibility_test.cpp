@@ -100,14 +100,11 @@ TEST(DialogLegibility, ThePrintDialogs) {
   test::PrintSession s;
   auto& d = s.driver();
   s.Print();
-  // The session waits for its dialogs itself: checked as they show.
   const HWND options = s.WaitForDialog("Printing Options");
-  ASSERT_NE(options, 0u);
-  test::ExpectLegible(d, options);
+  ExpectLegibleAndSave(d, options, "printing_options");
   ASSERT_TRUE(d.PressButton(options, DID_OK));
   const HWND print = s.WaitForDialog("Print");
-  ASSERT_NE(print, 0u);
-  test::ExpectLegible(d, print);
+  ExpectLegibleAndSave(d, print, "print");
   ASSERT_TRUE(d.PressButton(print, DID_OK));
   d.WaitUntil([&] { return !WinIsWindowVisible(print); });
   EXPECT_TRUE(s.WaitGone("TAVENO print function"));

@@ -86,10 +86,11 @@ class NotebookPages : public ::testing::Test {
   Notebook* notebook = nullptr;
 };
 
-// The archive frame, its labelled form and a PNG the program saved of it, opened one after the
-// other: a section each, newest first, with the tab texts the load builds; the page windows
-// belong to the slot threads; the label text refuses typing; notes typed into the labelled
-// image's page come back byte for byte from its saved file; a close takes exactly its pages.
+// The archive frame, its labelled form and a PNG the program saved of it (Save To File), opened
+// one after the other: a section each, newest first, with the tab texts the load builds; the
+// page windows belong to the slot threads; the label text refuses typing; notes typed into the
+// labelled image's page come back byte for byte from its saved file; a close takes exactly its
+// pages.
 TEST_F(NotebookPages, ThreeImagesTheirSectionsTextsAndNotes) {
   const int archive = Open(Link("c4369805.imq", kData + "/voyager/c4369805.imq"));
   const int labelled = Open(Link("frame.img", kData + "/voyager/c4369805.img"));
@@ -117,8 +118,21 @@ TEST_F(NotebookPages, ThreeImagesTheirSectionsTextsAndNotes) {
   const std::string typed = notesPage->TextOf().c_str();
   EXPECT_EQ(typed, "Crater rim\nbright limbno tab");  // the field leaves the tab key alone
 
-  const std::string saved = run->dir().file("frame.PNG");
-  ASSERT_EQ(test::SaveAsPng(TelescopeOf(labelled), saved), 0);
+  // Save To File from the image window: a click on its title bar gives it the keys, S asks for
+  // the save, and the file dialog's proposal, the image's name with ".PNG" in the directory for
+  // saved files, is taken with Enter.
+  const pl::Rect frame = d().Info(TelescopeOf(labelled)->ImageWindowOf()->handle())->rect;
+  d().Click(frame.x + frame.cx / 2, frame.top() - 4 - 10);
+  d().WaitIdle();
+  d().Char('s');
+  d().WaitIdle();
+  auto dialog = pl::testdrv::OpenFileDialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->name, "frame.PNG");
+  d().Key(IKeyboardEvent::enter);
+  d().WaitIdle();
+  const std::string saved = run->Directory("saved") + "/frame.PNG";
+  ASSERT_TRUE(fs::exists(saved));
   const int png = Open(saved);
   ASSERT_EQ(png, 2);
 
