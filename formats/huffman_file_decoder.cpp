@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "platform/fs/file.h"
@@ -393,6 +394,7 @@ LONG HuffmanFileDecoder::CopyLineHeaderTable() {
 LONG HuffmanFileDecoder::DecodeImageLines() {
   const ArchiveLayout& layout = Layout();
   for (LONG line = 0; line < layout.imageLines; ++line) {
+    if (stop_ && stop_->load(std::memory_order_relaxed)) return RC_CANCELLED_BY_USER;
     LONG length = 0;
     if (!ReadRecordChecked(compressedLine_, kMaxRecordLength, length)) return RC_VARIABLE_BLOCK_ERROR;
     if (LONG rc = DecompressLine(compressedLine_, decodedLine_, length, layout.recordBytes)) return rc;
@@ -482,46 +484,38 @@ DECODE_NODE* HuffmanFileDecoder::JoinNodes(LONG* frequencies, DECODE_NODE** node
 // than the joined node to its left, and no other entry: the same order as moving the joined
 // node right past those entries, which takes as many steps as it passes instead of a pass over
 // the whole list per join.
+// The entries after the joined one stay sorted, so its place is found by a binary search and
+// the entries it passes move by one block.
 void HuffmanFileDecoder::PlaceJoinedNode(LONG* frequencies, DECODE_NODE** nodes, LONG count) {
-  LONG frequency = frequencies[0];
+  const LONG frequency = frequencies[0];
   DECODE_NODE* node = nodes[0];
-  LONG j = 0;
-  for (; j + 1 < count && frequencies[j + 1] < frequency; ++j) {
-    frequencies[j] = frequencies[j + 1];
-    nodes[j] = nodes[j + 1];
-  }
+  const LONG j = static_cast<LONG>(std::lower_bound(frequencies + 1, frequencies + count, frequency) - frequencies) - 1;
+  std::memmove(frequencies, frequencies + 1, sizeof(LONG) * static_cast<size_t>(j));
+  std::memmove(nodes, nodes + 1, sizeof(DECODE_NODE*) * static_cast<size_t>(j));
   frequencies[j] = frequency;
   nodes[j] = node;
 }
 
+// Nodes come from the object's store (a decode's tree never needs more), so building a tree
+// allocates nothing; the store is taken from its start again for every tree.
 DECODE_NODE* HuffmanFileDecoder::NewTreeNode(SHORT value) {
-  if (allocationFault_.nodesBeforeFailure >= 0 && nodesAllocated_ >= allocationFault_.nodesBeforeFailure) {
+  if ((allocationFault_.nodesBeforeFailure >= 0 && nodesAllocated_ >= allocationFault_.nodesBeforeFailure) ||
+      nodesAllocated_ >= kStoreSize) {
     outOfMemory_ = true;
     return nullptr;
   }
-  DECODE_NODE* node = new (std::nothrow) DECODE_NODE{nullptr, value, nullptr};
-  if (!node) {
-    outOfMemory_ = true;
-    return nullptr;
-  }
-  ++nodesAllocated_;
+  DECODE_NODE* node = &nodeStore_[nodesAllocated_++];
+  *node = DECODE_NODE{nullptr, value, nullptr};
   return node;
 }
 
-// Insertion sort, ascending by signed frequency, moving the nodes with their frequencies. An
-// entry moves left only past neighbours that are strictly greater, so ties keep their order.
+// Ascending by signed frequency, the nodes moved with their frequencies; ties keep their order
+// (a stable sort, as the encoder's insertion sort was).
 void HuffmanFileDecoder::SortFrequencies(LONG* frequencies, DECODE_NODE** nodes, LONG count) {
-  for (LONG i = 1; i < count; ++i) {
-    LONG frequency = frequencies[i];
-    DECODE_NODE* node = nodes[i];
-    LONG j = i;
-    for (; j > 0 && frequencies[j - 1] > frequency; --j) {
-      frequencies[j] = frequencies[j - 1];
-      nodes[j] = nodes[j - 1];
-    }
-    frequencies[j] = frequency;
-    nodes[j] = node;
-  }
+  std::pair<LONG, DECODE_NODE*> entries[kFrequencyCount];
+  for (LONG i = 0; i < count; ++i) entries[i] = {frequencies[i], nodes[i]};
+  std::stable_sort(entries, entries + count, [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (LONG i = 0; i < count; ++i) std::tie(frequencies[i], nodes[i]) = entries[i];
 }
 
 void HuffmanFileDecoder::ReleaseForest(DECODE_NODE** nodes, LONG count) {
@@ -534,13 +528,12 @@ LONG HuffmanFileDecoder::FreeDecodeTree() {
   return released;
 }
 
-// The 0-child subtree, the 1-child subtree, then the node. Depth is at most 512 (one level per
-// join), so the recursion is bounded.
+// Counts the nodes of a tree as it gives them back (the store keeps them): the 0-child subtree,
+// the 1-child subtree, then the node. Depth is at most 512 (one level per join), so the recursion
+// is bounded.
 LONG HuffmanFileDecoder::FreeTreeNodes(DECODE_NODE* node) {
   if (!node) return 0;
-  LONG released = FreeTreeNodes(node->zero) + FreeTreeNodes(node->one) + 1;
-  delete node;
-  return released;
+  return FreeTreeNodes(node->zero) + FreeTreeNodes(node->one) + 1;
 }
 
 // Numbers the inner nodes breadth first (the root is 0) and records, for each of them and each
@@ -552,13 +545,9 @@ void HuffmanFileDecoder::BuildNibbleWalks() {
   for (LONG k = 0; k < count; ++k)
     for (const DECODE_NODE* child : {inner[k]->zero, inner[k]->one})
       if (child->value == -1 && count < kMaxInnerNodes) inner[count++] = child;
-  std::pair<const DECODE_NODE*, USHORT> byAddress[kMaxInnerNodes];
-  for (LONG k = 0; k < count; ++k) byAddress[k] = {inner[k], static_cast<USHORT>(k)};
-  auto address = [](const auto& a, const auto& b) { return std::less<const DECODE_NODE*>()(a.first, b.first); };
-  std::sort(byAddress, byAddress + count, address);
-  auto indexOf = [&](const DECODE_NODE* node) {
-    return std::lower_bound(byAddress, byAddress + count, std::pair{node, USHORT{0}}, address)->second;
-  };
+  // Each inner node's number by its place in the store: a walk's end is found without a search.
+  for (LONG k = 0; k < count; ++k) innerIndex_[StoreIndexOf(inner[k])] = static_cast<USHORT>(k);
+  auto indexOf = [&](const DECODE_NODE* node) { return innerIndex_[StoreIndexOf(node)]; };
   for (LONG k = 0; k < count; ++k) {
     for (unsigned nibble = 0; nibble < 16; ++nibble) {
       NibbleWalk walk{};

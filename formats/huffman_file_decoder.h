@@ -7,6 +7,8 @@
 // load pipeline still runs one decode at a time because the work file is single for the process.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -87,6 +89,9 @@ class HuffmanFileDecoder {
     long nodesBeforeFailure = -1;  // -1: never
   };
   void SetAllocationFaultForTesting(const AllocationFault& fault) { allocationFault_ = fault; }
+  // A request to stop, looked at between records: once it is set the decode ends with
+  // RC_CANCELLED_BY_USER. Null: none.
+  void SetStopRequest(const std::atomic<bool>* stop) { stop_ = stop; }
 
  private:
   LONG DecompressImageFile(const char* archivePath, const char* workFilePath);
@@ -120,6 +125,8 @@ class HuffmanFileDecoder {
   DECODE_NODE* NewTreeNode(SHORT value);
   DECODE_NODE* JoinNodes(LONG* frequencies, DECODE_NODE** nodes, LONG count);
   static void SortFrequencies(LONG* frequencies, DECODE_NODE** nodes, LONG count);
+  // The node's place in the object's node store.
+  size_t StoreIndexOf(const DECODE_NODE* node) const { return static_cast<size_t>(node - nodeStore_); }
   static void PlaceJoinedNode(LONG* frequencies, DECODE_NODE** nodes, LONG count);
   static void ReleaseForest(DECODE_NODE** nodes, LONG count);
   static LONG FreeTreeNodes(DECODE_NODE* node);
@@ -141,6 +148,7 @@ class HuffmanFileDecoder {
   bool badRecord_ = false;
   bool outOfMemory_ = false;
   AllocationFault allocationFault_;
+  const std::atomic<bool>* stop_ = nullptr;
   long nodesAllocated_ = 0;
 
   // The tree walked four bits at a time: for inner node n (the root is 0) and nibble b, entry
@@ -152,6 +160,11 @@ class HuffmanFileDecoder {
     UCHAR offsets[4];  // the first 1, 2, 3, 4 of those values summed, modulo 256
   };
   NibbleWalk nibbleWalks_[kMaxInnerNodes * 16] = {};  // valid while root_ is set
+  // The tree's nodes: a tree of 512 leaves has 511 inner nodes, and a decode builds one tree.
+  // Taken in order by NewTreeNode, given back all at once when the next tree is built.
+  static constexpr LONG kStoreSize = 2 * kFrequencyCount - 1;
+  DECODE_NODE nodeStore_[kStoreSize] = {};
+  USHORT innerIndex_[kStoreSize] = {};  // breadth-first number of each inner node
 
   // Working buffers of one decode (sizes fixed by the format).
   unsigned char label_[kMaxRecordLength + 1] = {};       // one label record and a terminator

@@ -68,6 +68,9 @@ class FastInflateDecoder {
   FastInflateDecoder& operator=(const FastInflateDecoder&) = delete;
 
   int InflateStream(BYTE* window, size_t windowSize);
+  // Serves other hooks and input from now on; the code tables (some 337 KB) are kept, so a
+  // decoder can be reused from one user to the next instead of being made again.
+  void Rebind(InflateHooks& hooks, InflateInput& input);
 
  private:
   struct State;

@@ -101,8 +101,8 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
 }  // namespace
 
 struct FastInflateDecoder::State {
-  InflateHooks& hooks;
-  InflateInput& input;
+  InflateHooks* hooks;
+  InflateInput* input;
   BYTE* window = nullptr;
   uint32_t windowSize = 0;
   uint32_t windowPos = 0;
@@ -123,11 +123,11 @@ struct FastInflateDecoder::State {
   std::unique_ptr<uint32_t[]> literalPairs{new uint32_t[1u << kFastLiteralBits]};
   std::unique_ptr<RuntimeCodeSpans> literalSpans{new RuntimeCodeSpans}, distanceSpans{new RuntimeCodeSpans};
 
-  State(InflateHooks& h, InflateInput& i) : hooks(h), input(i) {}
+  State(InflateHooks& h, InflateInput& i) : hooks(&h), input(&i) {}
 
   void SyncInput() {
-    input.next = in;
-    input.count = static_cast<size_t>(inEnd - in);
+    input->next = in;
+    input->count = static_cast<size_t>(inEnd - in);
   }
   void NoteSpan(unsigned span) {
     int64_t t = static_cast<int64_t>(span) - static_cast<int64_t>(bitCount);
@@ -139,13 +139,13 @@ struct FastInflateDecoder::State {
       byte = *in++;
     } else {
       SyncInput();
-      byte = hooks.NextCompressedByte();
+      byte = hooks->NextCompressedByte();
       if (byte < 0) {
         hookFailed = true;
         return -byte;
       }
-      in = input.next;
-      inEnd = in + input.count;
+      in = input->next;
+      inEnd = in + input->count;
       inStart = in;
     }
     bitBuffer = (bitBuffer & Low64(bitCount)) | (static_cast<uint64_t>(byte) << bitCount);
@@ -187,7 +187,7 @@ struct FastInflateDecoder::State {
     return windowPos == windowSize ? FlushWindow() : 0;
   }
   int FlushWindow() {
-    int rc = hooks.FlushInflateWindow(windowPos);
+    int rc = hooks->FlushInflateWindow(windowPos);
     windowPos = 0;
     return rc;
   }
@@ -208,6 +208,11 @@ FastInflateDecoder::FastInflateDecoder(InflateHooks& hooks, InflateInput& input)
     : state_(std::make_unique<State>(hooks, input)) {}
 FastInflateDecoder::~FastInflateDecoder() = default;
 
+void FastInflateDecoder::Rebind(InflateHooks& hooks, InflateInput& input) {
+  state_->hooks = &hooks;
+  state_->input = &input;
+}
+
 int FastInflateDecoder::InflateStream(BYTE* window, size_t windowSize) {
   State& s = *state_;
   assert(windowSize >= INFLATE_MIN_WINDOW && windowSize <= INFLATE_MAX_WINDOW && (windowSize & (windowSize - 1)) == 0);
@@ -216,8 +221,8 @@ int FastInflateDecoder::InflateStream(BYTE* window, size_t windowSize) {
   s.windowPos = 0;
   s.bitBuffer = 0;
   s.bitCount = 0;
-  s.in = s.inStart = s.input.next;
-  s.inEnd = s.in + s.input.count;
+  s.in = s.inStart = s.input->next;
+  s.inEnd = s.in + s.input->count;
   s.lookahead = 0;
   s.hookFailed = false;
   bool last = false;

@@ -28,6 +28,7 @@ inline constexpr LONG PNG_INCONSISTENT = 6;
 inline constexpr LONG PNG_NO_IMAGE_DATA = 8;
 inline constexpr LONG PNG_BAD_ZLIB_HEADER = 9;
 inline constexpr LONG PNG_DATA_ENDED = 10;
+inline constexpr LONG PNG_STOPPED = 11;  // the caller asked the decode to stop
 // Internal only: an inflated text reached its bound; the text so far is kept.
 inline constexpr int PNG_TEXT_BOUND_REACHED = 1000;
 // Internal only: the image is complete and more than PNG_MAX_EXTRA_IMAGE_BYTES followed it.
@@ -40,13 +41,18 @@ inline constexpr int64_t PNG_MAX_IMAGE_SAMPLES = int64_t{16} << 20;
 // A text kept in the record, an inflated zTXt text, and a chunk copied to the text file. The
 // text loaders take at most 16383 characters of any text, so 1 MiB loses nothing they use.
 inline constexpr size_t PNG_MAX_TEXT_BYTES = size_t{1} << 20;
+// All the text one file may have inflated: a compressed text of a keyword the record already
+// holds is not inflated again, and past this total compressed texts are skipped with a warning,
+// so that the work a file causes grows with its image, not with its count of text chunks.
+inline constexpr uint64_t PNG_MAX_INFLATED_TEXT_TOTAL = uint64_t{4} << 20;
 // Inflated bytes after the last row that are still decoded (and dropped); past them the rest of
 // the image data is skipped unread, so that a small file cannot keep the decoder busy for long.
 inline constexpr uint64_t PNG_MAX_EXTRA_IMAGE_BYTES = uint64_t{1} << 20;
 inline constexpr int PNG_PASSES = 7;
 
 struct PNGFileProcessor::Decoder final : InflateHooks {
-  explicit Decoder(PNGFileProcessor& owner);
+  // `spare`: the inflate decoder of an earlier decode, whose tables are reused.
+  Decoder(PNGFileProcessor& owner, std::unique_ptr<FastInflateDecoder> spare);
   ~Decoder() override;
 
   PNGFileProcessor& processor;
@@ -77,6 +83,9 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   std::unique_ptr<FastInflateDecoder> inflater;
   bool textWriteFailed = false;
   bool workFileFailed = false;  // a work, text or pass file could not be made, written or read
+  uint64_t inflatedTextTotal = 0;  // text bytes inflated into pass file 0 in this decode
+  bool textLimitWarned = false;
+  bool StopRequested() const { return processor.pStop && processor.pStop->load(std::memory_order_relaxed); }
 
   // Rows.
   std::vector<BYTE> currentRow, previousRow, expandedRow;
@@ -140,6 +149,7 @@ void ReportAssertionFailure(const char* unit, int line);
   } while (0)
 
 inline constexpr const char WARNING_CRC[] = "Input PNG file failed CRC check";
+inline constexpr const char WARNING_TEXT_LIMIT[] = "Compressed text beyond the limit of the file skipped";
 inline constexpr const char WARNING_RECOVERABLE[] = "Invalid (but recoverable) PNG file";
 inline constexpr const char WARNING_EXTRA_BYTES[] = "Extra bytes in PNG file ignored";
 inline constexpr const char WARNING_LATE_GAMMA[] = "Gamma value appears after palette";

@@ -63,11 +63,11 @@ void ReportAssertionFailure(const char* unit, int line) {
   std::fflush(stderr);
 }
 
-PNGFileProcessor::Decoder::Decoder(PNGFileProcessor& owner)
-    : processor(owner),
-      info(*owner.pImgInfo),
-      chunkBuffer(PNG_CHUNK_BUFFER_SIZE + 1),
-      inflater(std::make_unique<FastInflateDecoder>(*this, input)) {}
+PNGFileProcessor::Decoder::Decoder(PNGFileProcessor& owner, std::unique_ptr<FastInflateDecoder> spare)
+    : processor(owner), info(*owner.pImgInfo), chunkBuffer(PNG_CHUNK_BUFFER_SIZE + 1), inflater(std::move(spare)) {
+  if (inflater) inflater->Rebind(*this, input);
+  else inflater = std::make_unique<FastInflateDecoder>(*this, input);
+}
 
 PNGFileProcessor::Decoder::~Decoder() {
   ClosePassFiles();
@@ -80,9 +80,11 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirector
   PNG_CHECK(pImgInfo != nullptr && file != nullptr, "pngproc");
   if (!pImgInfo || !file) return PNG_BAD_FORMAT;
   std::memset(pImgInfo, 0, sizeof(IMG_INFO));
+  // A decode starts with cleared state; only the inflate tables of the last one are kept.
+  std::unique_ptr<FastInflateDecoder> spare = pDecoder ? std::move(pDecoder->inflater) : nullptr;
   pDecoder.reset();
   try {
-    pDecoder = std::make_unique<Decoder>(*this);
+    pDecoder = std::make_unique<Decoder>(*this, std::move(spare));
   } catch (const std::bad_alloc&) {
     return PNG_NO_MEMORY;
   }
@@ -111,7 +113,6 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirector
   // What the record points to stays; the buffers of the decode go.
   d.chunkBuffer = {};
   d.window.reset();
-  d.inflater.reset();
   return rc;
 }
 
@@ -123,6 +124,7 @@ LONG PNGFileProcessor::ReadChunks() {
   if (std::fread(signature, 1, 8, file) != 8 || std::memcmp(signature, kSignature, 8) != 0) return PNG_BAD_FORMAT;
 
   for (;;) {
+    if (d.StopRequested()) return PNG_STOPPED;
     if (d.pendingHeader) {
       d.pendingHeader = false;
     } else if (LONG rc = d.ReadChunkHeader()) {
@@ -703,6 +705,7 @@ LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
     return PNG_NO_MEMORY;
   }
   for (int64_t y = 0; y < info.lHeight; y++) {
+    if (StopRequested()) return PNG_STOPPED;
     for (int p = 0; p < PNG_PASSES; p++) {
       if (y < kPassFirstRow[p] || (y - kPassFirstRow[p]) % kPassRowStep[p] != 0 ||
           kPassFirstColumn[p] >= info.lWidth)
@@ -768,3 +771,5 @@ void PNGFileProcessor::RemoveWorkFiles() {
   if (!d.workFileName.empty()) pl::fs::Remove(d.workFileName);
   if (!d.textFileName.empty()) pl::fs::Remove(d.textFileName);
 }
+
+uint64_t PNGFileProcessor::InflatedTextBytesOf() const { return pDecoder ? pDecoder->inflatedTextTotal : 0; }

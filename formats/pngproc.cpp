@@ -203,7 +203,8 @@ LONG PNGFileProcessor::ProcessInputPNG(FILE* file, const std::string& workDirect
     return RC_INVALID_FORMAT;
   }
   std::rewind(file);
-  ok = DecodePNGFile(file, workDirectory) == PNG_OK;
+  const LONG decoded = DecodePNGFile(file, workDirectory);
+  ok = decoded == PNG_OK;
   // Rows of more or fewer bytes per pixel than one would be read as another image: only grey
   // and palette images of 8 bits or less are shown.
   if (ok) ok = pImgInfo->lChannels == 1 && pImgInfo->lBitDepth <= 8;
@@ -211,6 +212,7 @@ LONG PNGFileProcessor::ProcessInputPNG(FILE* file, const std::string& workDirect
   lStatus = 0;
   const bool workFiles = WorkFileFailedOf();
   RemoveWorkFiles();
+  if (decoded == PNG_STOPPED) return RC_CANCELLED_BY_USER;
   return workFiles ? RC_OUTPUT_FILE_OPEN_ERROR : RC_INVALID_FORMAT;
 }
 

@@ -12,6 +12,7 @@
 // applied.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -140,6 +141,11 @@ class PNGFileProcessor {
   LONG DecodePNGFile(FILE* file, const std::string& workDirectory);
   // After a failed decode: whether it failed on its work files (made, written or read back).
   bool WorkFileFailedOf() const;
+  // A request to stop, looked at between chunks and between the rows of the work file: once it
+  // is set a decode ends with the code 11, and a read with RC_CANCELLED_BY_USER. Null: none.
+  void SetStopRequest(const std::atomic<bool>* stop) { pStop = stop; }
+  // The text bytes the last decode inflated (into its pass file), within its limits.
+  uint64_t InflatedTextBytesOf() const;
   // Removes the work files of the last decode (after a failure).
   void RemoveWorkFiles();
 
@@ -178,4 +184,5 @@ class PNGFileProcessor {
   LONG lLoadersRun = 0;  // text loaders that have opened the text file
   FileSystem* pFileSystem = nullptr;  // owned
   std::unique_ptr<Decoder> pDecoder;
+  const std::atomic<bool>* pStop = nullptr;
 };

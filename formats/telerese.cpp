@@ -9,6 +9,7 @@
 
 #include "formats/pngproc.h"
 #include "platform/fs/file.h"
+#include "shell/services/load_stop.h"
 #include "shell/services/memmgr.h"
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
@@ -222,6 +223,7 @@ IBase::Boolean TelescopeResolutionEnhancerTypeF::ObjectIdentified(FILE* imageFil
   std::memset(static_cast<void*>(pImageInfo), 0, sizeof(IMG_INFO));
   delete pPngProcessor;
   pPngProcessor = new PNGFileProcessor(nullptr, pImageInfo);  // the reader is no window
+  pPngProcessor->SetStopRequest(&load_stop::Flag());
 
   // 3. The decode into the raw work file and the text file.
   fWorkFileFailed = false;

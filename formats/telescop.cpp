@@ -14,6 +14,7 @@
 #include "platform/fs/path.h"
 #include "platform/os2.h"
 #include "shell/services/file_system.h"
+#include "shell/services/load_stop.h"
 #include "shell/services/memmgr.h"
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
@@ -135,7 +136,9 @@ LONG Telescope::ProcessNewImageFile() {
   IFUNCTRACE_DEVELOP();
   LONG rc = AcquireObject(pSlot->szFileName.data(), true);
   bool failed = rc != 0;
-  if (failed) {
+  if (failed && load_stop::Requested()) {
+    // Stopped because the program ends: the main window is told nothing more.
+  } else if (failed) {
     for (const FailureEvent& f : kIdentificationEvents)
       if (f.result == rc) pOwner->postEvent(f.event, 0, 0);
     pOwner->postEvent(WM_USER_LOAD_FAILED, 0, 0);
@@ -185,6 +188,7 @@ LONG Telescope::AcquireObject(char* path, IBase::Boolean interactive) {
   if (ContainsNoCase(chosen, IMQ_FILE_EXTENSION)) {
     if (szWorkFile.empty()) return RC_OUTPUT_FILE_OPEN_ERROR;
     auto decoder = std::make_unique<HuffmanFileDecoder>();
+    decoder->SetStopRequest(&load_stop::Flag());
     LONG rc = decoder->DecodeToFile(current.data(), szWorkFile.data());
     decoder.reset();
     if (rc != 0) {
@@ -269,6 +273,10 @@ LONG Telescope::IdentifyWithReader(const std::string& chosenPath, bool pngFirst)
     found = attempt(new TelescopeResolutionEnhancerTypeA(this), true) ||
             attempt(new TelescopeResolutionEnhancerTypeC(this, chosenPath.c_str()), true) ||
             attempt(new TelescopeResolutionEnhancerTypeE(this), true) || attemptPng();
+  if (load_stop::Requested()) {
+    DeleteReader();
+    return RC_CANCELLED_BY_USER;  // the program is ending: nothing is reported
+  }
   if (workFileFailed) return RC_OUTPUT_FILE_OPEN_ERROR;
   if (!found) return RC_INVALID_FORMAT;
 

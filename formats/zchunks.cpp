@@ -62,6 +62,10 @@ int PNGFileProcessor::Decoder::NextCompressedByte() {
       pendingHeader = true;
       return -PNG_DATA_ENDED;
     }
+    if (StopRequested()) {
+      deferredFailure = PNG_STOPPED;
+      return -PNG_STOPPED;
+    }
     // An IDAT without data (valid PNG) is read through like any other: its CRC, then the next.
   }
 }
@@ -106,13 +110,15 @@ void PNGFileProcessor::Decoder::SkipImageData() {
 int PNGFileProcessor::Decoder::FlushInflateWindow(size_t count) {
   inflatedBytes += count;
   if (streamKind == StreamKind::IMAGE) return ConsumeImageBytes(window.get(), count);
-  // A zTXt text goes to pass file 0, up to its bound.
-  const size_t room = PNG_MAX_TEXT_BYTES - std::min<uint64_t>(PNG_MAX_TEXT_BYTES, inflatedBytes - count);
-  const size_t keep = std::min(count, room);
+  // A zTXt text goes to pass file 0, up to its bound and the file's.
+  const uint64_t room = std::min<uint64_t>(PNG_MAX_TEXT_BYTES - std::min<uint64_t>(PNG_MAX_TEXT_BYTES, inflatedBytes - count),
+                                           PNG_MAX_INFLATED_TEXT_TOTAL - inflatedTextTotal);
+  const size_t keep = static_cast<size_t>(std::min<uint64_t>(count, room));
   if (keep > 0 && std::fwrite(window.get(), 1, keep, passFiles[0]) != keep) {
     textWriteFailed = true;
     return PNG_OUTPUT_FAILED;
   }
+  inflatedTextTotal += keep;
   return keep < count ? PNG_TEXT_BOUND_REACHED : 0;
 }
 
@@ -137,6 +143,14 @@ LONG PNGFileProcessor::Decoder::ReadTextChunk() {
     }
   }
   if (field < 0) return CopyChunkToTextFile(n);
+  // The first text of a keyword is the one kept; a later one is not read, nor inflated.
+  char** fields[5] = {&info.pszAuthor, &info.pszCopyright, &info.pszSoftware, &info.pszSource, &info.pszTitle};
+  if (*fields[field]) return processor.SkipChunkData();
+  if (chunkType == zTXt && inflatedTextTotal >= PNG_MAX_INFLATED_TEXT_TOTAL) {
+    if (!textLimitWarned) ReportWarning(WARNING_TEXT_LIMIT);
+    textLimitWarned = true;
+    return processor.SkipChunkData();
+  }
 
   std::string text;
   if (chunkType == tEXt) {
@@ -187,7 +201,6 @@ LONG PNGFileProcessor::Decoder::ReadTextChunk() {
   } catch (const std::bad_alloc&) {
     return PNG_NO_MEMORY;
   }
-  char** fields[5] = {&info.pszAuthor, &info.pszCopyright, &info.pszSoftware, &info.pszSource, &info.pszTitle};
   *fields[field] = texts[field].data();
   return PNG_OK;
 }

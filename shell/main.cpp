@@ -6,6 +6,7 @@
 #include "shell/process.h"
 #include "shell/services/error_box.h"
 #include "shell/services/taveno_configuration.h"
+#include "shell/services/load_stop.h"
 #include "shell/services/work_directory.h"
 
 namespace {
@@ -21,6 +22,7 @@ int TavenoMain(int argc, char** argv) {
   IFUNCTRACE_DEVELOP();
   RegisterTavenoResources();
   WorkDirectoriesOfTheRun workDirectories;
+  load_stop::Clear();
   try {
     pTavenoConfiguration = new TavenoConfiguration(argc > 0 ? argv[0] : nullptr);
     // A save or settings write killed midway may have left its temporary file.

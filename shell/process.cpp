@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/services/load_stop.h"
 #include "shell/services/audio_effects.h"
 #include "shell/services/display.h"
 #include "shell/services/error_box.h"
@@ -249,6 +250,8 @@ void uiApplicationWindow::Shutdown() {
   for (USHORT item : {MENU_EXIT, MENU_CONFIGURATION, MENU_PRODUCT_INFORMATION, MENU_MOSAIC, MENU_VIEW_PORT})
     MenuBar.disableItem(item);
   SetState(RUNSTATE_EXITING);
+  // Loads in progress end between their chunks and records, within Exit's bound.
+  load_stop::Request();
   // Image slots and filter threads may be open beside the mosaic (View Port comes back between
   // runs): every worker is told to stop. The mosaic's finishes the file it holds and ends.
   if (pMosaic) pMosaic->StopServiceThread();

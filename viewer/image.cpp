@@ -51,19 +51,19 @@ ImageWindow::~ImageWindow() {
   IFUNCTRACE_DEVELOP();
   ICommandHandler::stopHandlingEventsFor(this);
   WindowEventHandler::stopHandlingEventsFor(this);
-  delete pKeyboard;
-  pKeyboard = nullptr;
-  delete pMenuHandler;
-  pMenuHandler = nullptr;
-  delete pPopupMenu;
-  pPopupMenu = nullptr;
-  // The filter dialogs registered with the window's help go first, then the help.
+  // The palette and filter dialogs registered with the window's help handler: they go first.
   ClearResidualObjects();
   if (pHelp) {
     pHelp->stopHandlingEventsFor(this);
     delete pHelp;
     pHelp = nullptr;
   }
+  delete pKeyboard;
+  pKeyboard = nullptr;
+  delete pMenuHandler;
+  pMenuHandler = nullptr;
+  delete pPopupMenu;
+  pPopupMenu = nullptr;
   if (pSaveDialog) WinPostMsg(pSaveDialog->handle(), WM_CLOSE, 0, 0);
   delete pSaveDialog;
   pSaveDialog = nullptr;

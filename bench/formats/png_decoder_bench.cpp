@@ -1,7 +1,8 @@
 // The inflate decoder against zlib's inflate on the same streams, and the whole PNG decode to the
 // work file (pass file and work file included) against libpng's decode of the same file to
 // memory. Two grey images, made here from the Voyager frame: 800 x 800 as it is, and
-// 4000 x 4000 tiled from it with noise added. Goals: inflate at most 0.8 x zlib's time, PNG
+// 4000 x 4000 tiled from it with noise added; and the 800 x 800 frame again with 2000 compressed
+// text chunks (each 200 KiB inflated) after its header, beside the frame without them. Goals: inflate at most 0.8 x zlib's time, PNG
 // decode at most 1.0 x libpng's.
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -37,7 +38,7 @@ class Fixture {
     static Fixture f;
     return f;
   }
-  const Image& image(int which) const { return which == 0 ? small_ : large_; }
+  const Image& image(int which) const { return which == 0 ? small_ : which == 1 ? large_ : flood_; }
   const std::string& directory() const { return dir_; }
 
  private:
@@ -58,6 +59,36 @@ class Fixture {
         big[y * 4000 + x] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
       }
     large_ = Make("large.png", 4000, 4000, big);
+    flood_ = WithTextFlood(small_, "flood.png");
+  }
+
+  // `img` with 2000 zTXt chunks after IHDR, the five keywords of the record and "Comment" in turn.
+  Image WithTextFlood(const Image& img, const char* name) {
+    std::ifstream in(img.path, std::ios::binary);
+    Bytes file((std::istreambuf_iterator<char>(in)), {});
+    const std::string text(200 << 10, 'z');
+    uLongf size = compressBound(text.size());
+    Bytes z(size);
+    compress(z.data(), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    z.resize(size);
+    Bytes chunks;
+    const char* keywords[] = {"Author", "Copyright", "Software", "Source", "Title", "Comment"};
+    for (int n = 0; n < 2000; n++) {
+      std::string head = std::string("zTXt") + keywords[n % 6];
+      head.append(2, '\0');  // the keyword's end and the compression method
+      Bytes body(head.begin(), head.end());
+      body.insert(body.end(), z.begin(), z.end());
+      const uint32_t length = static_cast<uint32_t>(body.size() - 4);
+      const uint32_t crc = static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+      for (int s = 24; s >= 0; s -= 8) chunks.push_back(static_cast<uint8_t>(length >> s));
+      chunks.insert(chunks.end(), body.begin(), body.end());
+      for (int s = 24; s >= 0; s -= 8) chunks.push_back(static_cast<uint8_t>(crc >> s));
+    }
+    file.insert(file.begin() + 8 + 25, chunks.begin(), chunks.end());  // after the signature and IHDR
+    Image flood = img;
+    flood.path = dir_ + "/" + name;
+    std::ofstream(flood.path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    return flood;
   }
   ~Fixture() { std::filesystem::remove_all(dir_); }
 
@@ -90,7 +121,7 @@ class Fixture {
   }
 
   std::string dir_;
-  Image small_, large_;
+  Image small_, large_, flood_;
 };
 
 // Feeds the stream in 8192-byte slices, as the PNG decoder's chunk buffer does; output is dropped.
@@ -204,7 +235,8 @@ void BM_DecodePngLibpng(benchmark::State& state) {
 BENCHMARK(BM_InflateOurs<FastInflateDecoder>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateOurs<InflateDecoder>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodePngOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument 2: the 800 x 800 frame with the text flood (compare with argument 0).
+BENCHMARK(BM_DecodePngOurs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePngLibpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScratchFiles& files = Files();
   fuzz::WriteFile(files.archive, data, size);
-  auto* decoder = new HuffmanFileDecoder;
+  // One decoder for the process: each decode starts from its own cleared state.
+  static auto* decoder = new HuffmanFileDecoder;
   LONG rc = decoder->DecodeToFile(files.archive.c_str(), files.work.c_str());
-  delete decoder;
   if (!IsDecoderResult(rc)) std::abort();
   return 0;
 }

@@ -63,14 +63,28 @@ class Hooks : public InflateHooks {
 };
 
 template <class Decoder>
+int Inflate(InflateHooks& hooks, InflateInput& input, BYTE* window, size_t windowSize) {
+  Decoder decoder(hooks, input);
+  return decoder.InflateStream(window, windowSize);
+}
+
+// One fast decoder for the process, rebound to each input, as a PNG decode reuses one: its
+// tables are made once, not per input.
+template <>
+int Inflate<FastInflateDecoder>(InflateHooks& hooks, InflateInput& input, BYTE* window, size_t windowSize) {
+  static FastInflateDecoder* decoder = new FastInflateDecoder(hooks, input);
+  decoder->Rebind(hooks, input);
+  return decoder->InflateStream(window, windowSize);
+}
+
+template <class Decoder>
 Run RunDecoder(const std::vector<std::vector<uint8_t>>& slices, size_t windowSize) {
   Run run;
   std::vector<BYTE> window(windowSize, 0);
   InflateInput input;
   Hooks hooks(slices, input, window.data(), run);
   hooks.Prime();
-  Decoder decoder(hooks, input);
-  run.result = decoder.InflateStream(window.data(), window.size());
+  run.result = Inflate<Decoder>(hooks, input, window.data(), window.size());
   run.end = hooks.Position();
   return run;
 }

@@ -21,12 +21,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (!f) return 0;
-  IMG_INFO info{};
-  PNGFileProcessor processor(nullptr, &info);
-  LONG rc = processor.DecodePNGFile(f, dir);
+  // One processor for the process, as a reader's is for its file: every decode clears the record
+  // and starts afresh, keeping only the inflate tables.
+  static IMG_INFO info{};
+  static auto* processor = new PNGFileProcessor(nullptr, &info);
+  LONG rc = processor->DecodePNGFile(f, dir);
   fclose(f);
   switch (rc) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 10: break;
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 10: break;  // 11 needs a stop request
     default: abort();  // not a code of the decoder
   }
   return 0;

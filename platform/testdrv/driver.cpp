@@ -1,11 +1,15 @@
 #include "platform/testdrv/driver.h"
 
 #include <png.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -32,7 +36,8 @@ using namespace pl::kernel;
 namespace pl::testdrv {
 
 // stdout and stderr go through pipes while a session runs: what the program writes is kept and
-// still echoed to where it went before.
+// still echoed to where it went before. A reader marks itself busy before it takes bytes out of
+// its pipe, so that Text() can tell "all written bytes are kept" without sleeping on a guess.
 struct Driver::Capture {
   struct Stream {
     int fd = -1;
@@ -40,9 +45,11 @@ struct Driver::Capture {
     int pipe[2] = {-1, -1};
     std::thread reader;
     std::string text;
+    bool busy = false;  // bytes are out of the pipe but not yet in `text`
   };
   Stream out, err;
   mutable std::mutex mutex;
+  mutable std::condition_variable kept;
 
   void Begin(Stream& s, int fd) {
     s.fd = fd;
@@ -54,16 +61,35 @@ struct Driver::Capture {
     s.reader = std::thread([this, &s] {
       char buf[4096];
       for (;;) {
-        ssize_t n = ::read(s.pipe[0], buf, sizeof buf);
-        if (n <= 0) break;
+        pollfd p{s.pipe[0], POLLIN, 0};
+        if (::poll(&p, 1, -1) < 0 && errno == EINTR) continue;
         {
           std::lock_guard<std::mutex> lock(mutex);
-          s.text.append(buf, static_cast<size_t>(n));
+          s.busy = true;
         }
+        ssize_t n = ::read(s.pipe[0], buf, sizeof buf);
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (n > 0) s.text.append(buf, static_cast<size_t>(n));
+          s.busy = false;
+        }
+        kept.notify_all();
+        if (n <= 0) break;
         ssize_t ignored = ::write(s.saved, buf, static_cast<size_t>(n));
         (void)ignored;
       }
     });
+  }
+
+  // Everything written to the stream so far, once the reader has kept it (at most a second).
+  std::string Text(const Stream& s, FILE* stream) const {
+    std::fflush(stream);
+    std::unique_lock<std::mutex> lock(mutex);
+    kept.wait_for(lock, std::chrono::seconds(1), [&] {
+      int pending = 0;
+      return s.pipe[0] < 0 || (::ioctl(s.pipe[0], FIONREAD, &pending) == 0 && pending == 0 && !s.busy);
+    });
+    return s.text;
   }
 
   void End(Stream& s) {
@@ -154,7 +180,9 @@ void Driver::Start(ProgramEntry entry) {
     capture_->Begin(capture_->out, 1);
     capture_->Begin(capture_->err, 2);
   }
-  pl::process::BeginSession(true, options_.manualClock ? ClockMode::VirtualManual : ClockMode::VirtualAuto);
+  pl::process::BeginSession(true, options_.realClock     ? ClockMode::Real
+                                  : options_.manualClock ? ClockMode::VirtualManual
+                                                         : ClockMode::VirtualAuto);
   if (!options_.x11 || !pl::backend::StartX11()) pl::backend::StartHeadless();
   AttachCurrent(false, "driver");
   if (options_.beforeProgram) options_.beforeProgram();
@@ -455,19 +483,9 @@ bool Driver::AnswerMessageBox(ULONG mbid) {
 std::vector<pl::tone::ToneRecord> Driver::Tones() const { return pl::tone::Tones(); }
 std::vector<pl::help::HelpRequest> Driver::HelpRequests() const { return pl::help::Requests(); }
 
-std::string Driver::Stdout() const {
-  std::fflush(stdout);
-  ::usleep(2000);
-  std::lock_guard<std::mutex> lock(capture_->mutex);
-  return capture_->out.text;
-}
+std::string Driver::Stdout() const { return capture_->Text(capture_->out, stdout); }
 
-std::string Driver::Stderr() const {
-  std::fflush(stderr);
-  ::usleep(2000);
-  std::lock_guard<std::mutex> lock(capture_->mutex);
-  return capture_->err.text;
-}
+std::string Driver::Stderr() const { return capture_->Text(capture_->err, stderr); }
 
 std::string Driver::LayerLog() const { return pl::log::Captured(); }
 

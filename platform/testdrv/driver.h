@@ -30,6 +30,7 @@ struct Options {
   int32_t height = 768;
   uint32_t colors = 256;
   bool manualClock = false;          // true: only Advance() moves the clock
+  bool realClock = false;            // true: the real clock, as the program runs outside tests
   std::string programPath;           // reported as the program's own path (its directory holds TAVENO.INI)
   std::string lockDirectory;         // system-wide semaphore names; empty: the program's directory
   bool systemLockDirectory = false;  // true: where the program itself puts them (lockDirectory unused)

@@ -105,6 +105,20 @@ std::vector<uint32_t> BitmapPels(const ImageWindow& w) {
   return contents ? contents->pels : std::vector<uint32_t>{};
 }
 
+// The filter dialog a Filter request opens, closed as its Cancel does.
+bool CancelFilterDialog(pl::testdrv::Driver& d) {
+  const auto showing = [&] {
+    HWND w = d.FindByTitle("Digital Filter Options");
+    auto info = w ? d.Info(w) : std::nullopt;
+    return info && info->showing;
+  };
+  if (!d.WaitUntil(showing)) return false;
+  constexpr ULONG kCancel = 2882;
+  WinPostMsg(WinWindowFromID(d.FindByTitle("Digital Filter Options"), kCancel), BM_CLICK, 0, 0);
+  d.WaitIdle();
+  return !showing();
+}
+
 // One box dragged as a user does it: the rectangle moved by `move` and released, then its
 // right and bottom edges dragged by `size` and released.
 void DragBox(pl::testdrv::Driver& d, POINTL move, POINTL size) {
@@ -137,17 +151,6 @@ class ImageCommands : public ::testing::Test {
     d().WaitIdle();
   }
   Telescope& telescope() { return *test::SlotOf(*run, 0).pTelescope; }
-  // The filter dialog a Filter request shows, closed with its Cancel.
-  void CancelFilterDialog() {
-    HWND dialog = 0;
-    for (HWND h : d().Windows()) {
-      auto info = d().Info(h);
-      if (info && info->visible && info->text == "Digital Filter Options" && info->owner == image->handle()) dialog = h;
-    }
-    ASSERT_NE(dialog, 0u) << "no filter dialog shows";
-    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(2882), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
-    d().WaitIdle();
-  }
 
   std::unique_ptr<test::ProgramRun> run;
   ImageWindow* image = nullptr;
@@ -569,8 +572,8 @@ TEST_F(ImageCommands, FailuresOfSaveAndFilter) {
     WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'F');
     d().WaitIdle();
     expectEvent(WM_USER_FILTER_ACTIVE, "A filter for this image is currently processing");
-    CancelFilterDialog();
-    EXPECT_EQ(image->FilterActiveOf(), 0);  // the first request ended (its dialog cancelled)
+    EXPECT_TRUE(CancelFilterDialog(d()));
+    EXPECT_EQ(image->FilterActiveOf(), 0);  // the first request ended with its dialog's Cancel
   }
   {
     SCOPED_TRACE("a filter while a box is dragged");
@@ -587,7 +590,7 @@ TEST_F(ImageCommands, FailuresOfSaveAndFilter) {
     EXPECT_FALSE(image->AnnotatingOf());
     WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'F');
     d().WaitIdle();
-    CancelFilterDialog();
+    EXPECT_TRUE(CancelFilterDialog(d()));
     EXPECT_FALSE(atMain.saw(WM_USER_FILTER_ACTIVE));
     EXPECT_TRUE(atMain.saw(WM_USER_FILTER_CANCELLED));
   }
@@ -612,6 +615,14 @@ TEST_F(ImageCommands, RequestTableAndPaletteSlotsFill) {
   d().WaitIdle();
   EXPECT_EQ(count(WM_USER_MAX_PALETTES), 1);
 
+  // A filter request keeps its entry free: the next request takes the same one.
+  WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'F');
+  d().WaitIdle();
+  EXPECT_TRUE(CancelFilterDialog(d()));
+  EXPECT_EQ(image->ElementTableOf()[0].bOperation, OPERATION_NONE);
+  EXPECT_EQ(image->LastElementIndexOf(), 0);
+  atMain.clear();
+
   // Print Image from the pop-up menu, its two dialogs answered OK: the job reaches the
   // spooler, the entry stays a print request, the slot goes back.
   const POINTL p = OnDesktop(d(), *image, 200, 400);
@@ -632,16 +643,12 @@ TEST_F(ImageCommands, RequestTableAndPaletteSlotsFill) {
   EXPECT_EQ(image->ElementTableOf()[0].bOperation, PRINT_REQUEST_ELEMENT);
   EXPECT_EQ(image->PrintingOf(), 0);
   EXPECT_EQ(count(WM_USER_FILTER_DONE), 1) << "the print's filter slot went back";
-  // A filter request keeps its entry free: the next request takes the same one.
-  WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'F');
-  d().WaitIdle();
-  CancelFilterDialog();
-  EXPECT_EQ(image->ElementTableOf()[1].bOperation, OPERATION_NONE);
-  EXPECT_EQ(image->LastElementIndexOf(), 1);
+  // The filter request before it kept its entry free: the print took the same one.
+  EXPECT_EQ(image->LastElementIndexOf(), 0);
   // 49 boxes from a file fill the rest of the table (past the 26th they keep their entries
   // without being drawn).
   std::string records;
-  for (int i = 0; i < 49; ++i) records += "@ 0020 0020 0100 0100";
+  for (int i = 0; i < 49; ++i) records += "@ 0020 0020 0100 0100";  // entries 1 to 49
   test::OnThreadOf(image, [&] { image->StoreNotationBoxesParameters(records.data()); });
   EXPECT_EQ(image->ElementTableOf()[49].bOperation, NOTATION_BOX_ELEMENT);
   atMain.clear();
@@ -686,7 +693,9 @@ TEST_F(ImageCommands, FilterDonePutsTheOutputIntoTheBitmap) {
     test::EventRecorder atMain;
     atMain.handleEventsFor(run->MainWindow());
     ULONG slotIndex = 99;
-    WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'F');  // Filter: a slot reserved, its output taken
+    // Filter: a slot reserved, its output taken, the dialog open; the filter thread's report
+    // comes while the dialog still shows, and the dialog's later Cancel changes nothing.
+    WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'F');
     d().WaitIdle();
     test::OnThreadOf(image, [&] {
       for (FILTER_THREAD_SLOT& slot : FilterPool)
@@ -698,11 +707,10 @@ TEST_F(ImageCommands, FilterDonePutsTheOutputIntoTheBitmap) {
           r.fCumulative = cumulative;
           slotIndex = r.ulSlot;
         }
-      // The filter thread's report, while the dialog still shows.
       WinSendMsg(image->handle(), WM_USER_FILTER_DONE, 0, 0);
     });
+    EXPECT_TRUE(CancelFilterDialog(d()));
     d().WaitIdle();
-    CancelFilterDialog();  // the request has ended: its Cancel gives nothing back twice
     atMain.stopHandlingEventsFor(run->MainWindow());
     ASSERT_NE(slotIndex, 99u);
     EXPECT_EQ(image->FilterActiveOf(), 0);

@@ -463,6 +463,41 @@ TEST_F(PngDecoder, TextChunks) {
   EXPECT_EQ(decode({lying}).result, 3);
 }
 
+// A flood of compressed texts: each keyword's first text is kept and is the only one inflated;
+// what the file makes the decoder inflate stays within the file's limit, however many chunks
+// it has. (The counts, not the time, show it: 2000 chunks of 200 KiB each would be 400 MB.)
+TEST_F(PngDecoder, ATextChunkFloodInflatesWithinTheLimit) {
+  SimpleImage image = GreyImage(4, 4);
+  const char* keywords[] = {"Author", "Copyright", "Software", "Source", "Title"};
+  std::vector<Chunk> later;
+  for (const char* k : keywords) later.push_back(Text("zTXt", k, std::string(200 << 10, 'z')));
+  std::vector<Chunk> chunks = {image.chunks[0]};
+  chunks.push_back(Text("zTXt", "Title", "the first title"));
+  chunks.push_back(Text("tEXt", "Author", "the first author"));
+  for (int n = 0; n < 2000; n++) chunks.push_back(later[size_t(n) % later.size()]);
+  chunks.insert(chunks.end(), image.chunks.begin() + 1, image.chunks.end());
+  DecodeResult r = DecodeBytes(dir, BuildPng(chunks));
+  ASSERT_EQ(r.result, 0);
+  EXPECT_EQ(r.title, "the first title");
+  EXPECT_EQ(r.author, "the first author");
+  EXPECT_EQ(r.software, std::string(200 << 10, 'z'));
+  // Title once, then Copyright, Software and Source once each: the later chunks of every
+  // keyword are not inflated again.
+  EXPECT_EQ(r.inflatedTextBytes, 15u + 3 * (200u << 10));
+  EXPECT_EQ(r.workFile, image.pixels);
+
+  // Five keywords of 1 MiB reach the file's limit of 4 MiB; the fifth is cut there, with a warning.
+  std::vector<Chunk> bombs = {image.chunks[0]};
+  for (const char* k : keywords) bombs.push_back(Text("zTXt", k, std::string(1u << 20, 'b')));
+  bombs.push_back(Text("zTXt", "Title", "not inflated"));
+  bombs.insert(bombs.end(), image.chunks.begin() + 1, image.chunks.end());
+  r = DecodeBytes(dir, BuildPng(bombs));
+  ASSERT_EQ(r.result, 0);
+  EXPECT_EQ(r.inflatedTextBytes, uint64_t{4} << 20);
+  EXPECT_EQ(r.title, "");
+  EXPECT_NE(r.diagnostics.find("Compressed text beyond the limit of the file skipped"), std::string::npos);
+}
+
 TEST_F(PngDecoder, EachDecodeStartsWithAFreshTextFile) {
   // A text file left by a crashed load holds another image's signature and notes.
   WriteFileBytes(dir.File("temptext"), BuildPng({Text("tEXt", "SIGNATURE", "Y_TVNOv2xx")}, false));

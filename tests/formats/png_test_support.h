@@ -70,6 +70,7 @@ struct DecodeResult {
   bool textFileExists = false;
   std::string diagnostics;  // what the decoder wrote to stderr
   std::string title, author, software;
+  uint64_t inflatedTextBytes = 0;  // what the decode inflated of compressed texts
 };
 
 // Decodes `png` (bytes) with a fresh PNGFileProcessor.
@@ -83,6 +84,7 @@ inline DecodeResult DecodeBytes(const WorkDirectory& dir, const Bytes& png, bool
   r.result = processor.DecodePNGFile(f, dir.path());
   if (captureStderr) r.diagnostics = testing::internal::GetCapturedStderr();
   std::fclose(f);
+  r.inflatedTextBytes = processor.InflatedTextBytesOf();
   if (r.info.pszTitle) r.title = r.info.pszTitle;
   if (r.info.pszAuthor) r.author = r.info.pszAuthor;
   if (r.info.pszSoftware) r.software = r.info.pszSoftware;

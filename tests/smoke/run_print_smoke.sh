@@ -24,7 +24,8 @@ sleep 1
 DISPLAY="$display" "$tools/xshot" "$out/print_dialog.png" || { echo "no screenshot"; exit 1; }
 # Print of dialog 2100: units (11, 10) 38 x 13 in the frame at (36, 108): its centre at (88, 141).
 x mousemove 88 $((768 - 141)) click 1
-for _ in $(seq 50); do
+# The page is drawn on the print thread at idle priority: a busy machine may take seconds.
+for _ in $(seq 300); do
   ls "$work"/pdf/*.pdf >/dev/null 2>&1 && break
   sleep 0.1
 done

@@ -13,6 +13,8 @@ ProgramRun::ProgramRun(const ProgramOptions& options) {
   o.manualClock = options.manualClock;
   o.x11 = options.x11;
   o.systemLockDirectory = options.systemLockDirectory;
+  o.exitWaitMs = options.exitWaitMs;
+  o.realClock = options.realClock;
   o.fontMetrics = options.fontMetrics;
   o.programPath = dir_.file("taveno");
   // The PDF queue's documents go into the run's own directory.

@@ -22,6 +22,8 @@ struct ProgramOptions {
   bool firstRun = false;
   // The lock files of system-wide names where the program itself puts them, not in dir().
   bool systemLockDirectory = false;
+  int64_t exitWaitMs = 10000;  // Exit's bound on the wait for the other threads
+  bool realClock = false;      // the real clock instead of the test driver's virtual one
   pl::config::FontMetricsOverride fontMetrics;  // the system font's metrics as the layer reports them
   bool x11 = false;  // shown on the X display too (screenshots under Xvfb)
 };
