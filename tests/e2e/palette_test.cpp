@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -198,6 +200,53 @@ TEST_F(Palettes, NoPaletteFilesAndSelectWithNothingListed) {
   EXPECT_FALSE(Saw(WM_USER_INVALID_PALETTE_FORMAT));
   EXPECT_EQ(d().Stderr().substr(before), "Error opening User Palette file");
   EXPECT_EQ(WrongPels(Grey()), 0);
+}
+
+// Every path of the dialog (select, cancel, a file that is no palette, an open failure) while
+// an interlaced PNG decodes on its own slot's thread: a watcher on another thread never sees the
+// process's current directory change, and the PNG loads whole.
+TEST_F(Palettes, TheCurrentDirectoryStaysWhileAnotherImageDecodes) {
+  std::atomic<bool> stop{false}, changed{false};
+  std::thread watcher([&] {
+    while (!stop) {
+      if (CurrentDirectory() != cwd) changed = true;
+      std::this_thread::yield();
+    }
+  });
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Join() {
+      stop = true;
+      if (thread.joinable()) thread.join();
+    }
+  } join{stop, watcher};
+  const std::string png = run->dir().file("basn0g08.png");
+  fs::copy_file(std::string(TAVENO_DATA_DIR) + "/png/suite/basn0g08.png", png);
+  auto& w = test::MainWindowObject(*run);
+  uiApplicationWindowTestAccess::ChosenFile(w) = png.c_str();
+  uiApplicationWindowTestAccess::SlotIndex(w) = 0;
+  WinPostMsg(run->MainWindow(), WM_USER_START_PROCESSING, 0, 0);
+  Pick(OpenDialog(), "FALSECLR.PAL", 2243);
+  Pick(OpenDialog(), "BANDS16.PAL", 2244);
+  Pick(OpenDialog(), "bad.pal", 2243);
+  const HWND dialog = OpenDialog();
+  fs::remove(run->Directory("palettes") + "/FALSECLR.PAL");
+  Pick(dialog, "FALSECLR.PAL", 2243);  // listed, then gone: it cannot be opened
+  d().WaitIdle();
+  stop = true;
+  watcher.join();
+  EXPECT_FALSE(changed);
+  EXPECT_TRUE(Saw(WM_USER_INVALID_PALETTE_FORMAT));
+  EXPECT_TRUE(Saw(WM_USER_PALETTE_FILE_ERROR));
+  EXPECT_EQ(WrongPels(ColoursOf(kPalettes + "FALSECLR.PAL")), 0);
+  bool loaded = false;
+  for (int slot = 0; slot < 16; ++slot) {
+    const TelescopeInterface& t = uiApplicationWindowTestAccess::Slot(w, slot);
+    if (t.ulStatus == TELESCOPE_IN_USE && t.szFileName == png && t.pTelescope && t.pTelescope->ImageWindowOf())
+      loaded = t.pTelescope->ImageWindowOf()->ImageWidthOf() == 32;
+  }
+  EXPECT_TRUE(loaded) << "the PNG loaded beside the frame";
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ kill -0 "$app" 2>/dev/null || { echo "TAVENO ended early:"; cat "$out/stderr.txt
 x mousemove 150 450 click 1
 sleep 0.5
 x key p
-sleep 1
+sleep 2
 DISPLAY="$display" "$tools/xshot" "$out/palette_dialog.png"
 x key Return
-sleep 1
+sleep 2
 shoot_and_check "$tools" "$out/voyager_falseclr.png" check_palette_shot TAVENO "$out/stderr.txt" "$out/before_note.png"
