@@ -153,7 +153,9 @@ LONG HuffmanFileDecoder::DecodeToFile(const char* archivePath, const char* workF
   recordBytesKnown_ = false;
   std::memset(histogram_, 0, sizeof histogram_);
   std::memset(decodedLine_, 0, sizeof decodedLine_);
+  diagnostics_.clear();
   LONG rc = DecompressImageFile(archivePath, workFilePath);
+  FlushDiagnostics();
   FreeDecodeTree();
   LONG closeRc = CloseImageFiles();
   return rc != RC_SUCCESS ? rc : closeRc;
@@ -215,9 +217,10 @@ LONG HuffmanFileDecoder::Read_Var(unsigned char* ibuf, LONG room) {
   LONG length = 0;  // a length that cannot be read whole counts as 0
   if (std::fread(field, 1, 2, input_) == 2)
     length = static_cast<SHORT>(static_cast<USHORT>(field[0] | field[1] << 8));
-  std::fprintf(stderr, "In Read_Var ibuf[%8x] length[%d]\n",
-               static_cast<unsigned>(reinterpret_cast<uintptr_t>(ibuf)), static_cast<int>(length));
-  std::fflush(stderr);
+  char line[64];
+  int n = std::snprintf(line, sizeof line, "In Read_Var ibuf[%8x] length[%d]\n",
+                        static_cast<unsigned>(reinterpret_cast<uintptr_t>(ibuf)), static_cast<int>(length));
+  if (n > 0) diagnostics_.append(line, std::min<size_t>(size_t(n), sizeof line - 1));
   if (length < 1 || length > kMaxRecordLength || length > room) {
     badRecord_ = true;
     return 0;
@@ -229,6 +232,13 @@ LONG HuffmanFileDecoder::Read_Var(unsigned char* ibuf, LONG room) {
   }
   if (length & 1) (void)std::fgetc(input_);
   return length;
+}
+
+void HuffmanFileDecoder::FlushDiagnostics() {
+  if (diagnostics_.empty()) return;
+  std::fwrite(diagnostics_.data(), 1, diagnostics_.size(), stderr);
+  std::fflush(stderr);
+  diagnostics_.clear();
 }
 
 bool HuffmanFileDecoder::ReadRecordChecked(unsigned char* ibuf, LONG room, LONG& length) {
@@ -418,6 +428,7 @@ DECODE_NODE* HuffmanFileDecoder::huff_tree(const unsigned char* histogram) {
   std::unique_ptr<DECODE_NODE*[]> nodeList(
       allocationFault_.failNodeList ? nullptr : new (std::nothrow) DECODE_NODE*[kFrequencyCount]);
   if (!nodeList) {
+    FlushDiagnostics();
     std::fputs("\nOut of memory in huff_tree!\n", stdout);
     std::fflush(stdout);
     outOfMemory_ = true;
@@ -575,6 +586,7 @@ LONG HuffmanFileDecoder::DecompressLine(const unsigned char* compressedLine, uns
 // length, are copied out at the end: the bytes of the line after them keep what they held.
 bool HuffmanFileDecoder::dcmprs(const unsigned char* ibuf, unsigned char* obuf, LONG nin, LONG nout) {
   if (nin <= 0 || nout <= 0) {
+    FlushDiagnostics();
     std::fputs("\nInvalid byte count in dcmprs!\n", stdout);
     std::fflush(stdout);
     return false;

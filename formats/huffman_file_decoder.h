@@ -118,6 +118,7 @@ class HuffmanFileDecoder {
   bool ReadRecordChecked(unsigned char* ibuf, LONG room, LONG& length);
   bool Write(const void* data, int64_t size);
   bool WriteBlanks(int64_t count);
+  void FlushDiagnostics();
 
   // Tree.
   DECODE_NODE* huff_tree(const unsigned char* histogram);
@@ -138,6 +139,9 @@ class HuffmanFileDecoder {
   std::string inputName_, outputName_;
   FILE* input_ = nullptr;
   FILE* output_ = nullptr;
+  // The decode's stderr lines, written in one go at its end (or before a line to stdout, so a
+  // terminal shows both in the order they were made): a flush per record costs milliseconds.
+  std::string diagnostics_;
   LONG recordBytes_ = 0;  // R, set by the label's RECORD_BYTES line
   bool recordBytesKnown_ = false;
   DECODE_NODE* root_ = nullptr;

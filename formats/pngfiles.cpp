@@ -660,6 +660,37 @@ LONG PNGFileProcessor::Decoder::CopyPassFile(FILE* from, FILE* to) {
   return PNG_READ_FAILED;
 }
 
+namespace {
+
+// One image row from its passes' rows: pixel x takes the next kBytes of the pass passOf[x % 8]
+// (a fixed size, so each copy is a single load and store).
+template <size_t kBytes>
+void MergeRowOf(BYTE* row, const BYTE** from, const int* passOf, size_t width) {
+  for (size_t x = 0; x < width; x++) {
+    const BYTE*& src = from[passOf[x % 8]];
+    std::memcpy(row + x * kBytes, src, kBytes);
+    src += kBytes;
+  }
+}
+
+void MergeRow(size_t pixelBytes, BYTE* row, const BYTE** from, const int* passOf, size_t width) {
+  switch (pixelBytes) {
+    case 1: return MergeRowOf<1>(row, from, passOf, width);
+    case 2: return MergeRowOf<2>(row, from, passOf, width);
+    case 3: return MergeRowOf<3>(row, from, passOf, width);
+    case 4: return MergeRowOf<4>(row, from, passOf, width);
+    case 6: return MergeRowOf<6>(row, from, passOf, width);
+    case 8: return MergeRowOf<8>(row, from, passOf, width);
+  }
+  for (size_t x = 0; x < width; x++) {  // no other size is made, but the general copy stays
+    const BYTE*& src = from[passOf[x % 8]];
+    std::memcpy(row + x * pixelBytes, src, pixelBytes);
+    src += pixelBytes;
+  }
+}
+
+}  // namespace
+
 // Each pixel's bytes are the next bytes of the pass that holds it (the Adam7 pass of its row and
 // column modulo 8). A pass row is read whole when the image row that holds it starts; bytes a
 // short pass file does not have stay 0.
@@ -675,7 +706,6 @@ LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
   }
   for (int64_t y = 0; y < info.lHeight; y++) {
     if (StopRequested()) return PNG_STOPPED;
-    size_t used[PNG_PASSES] = {};
     for (int p = 0; p < PNG_PASSES; p++) {
       if (y < kPassFirstRow[p] || (y - kPassFirstRow[p]) % kPassRowStep[p] != 0 ||
           kPassFirstColumn[p] >= info.lWidth)
@@ -684,12 +714,9 @@ LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
       const size_t got = std::fread(passRow[p].data(), 1, bytes, passFiles[p]);
       std::memset(passRow[p].data() + got, 0, bytes - got);
     }
-    const int* passOf = kAdam7Pass[y % 8];
-    for (size_t x = 0; x < width; x++) {
-      const int p = passOf[x % 8];
-      std::memcpy(row.data() + x * pixelBytes, passRow[p].data() + used[p], pixelBytes);
-      used[p] += pixelBytes;
-    }
+    const BYTE* from[PNG_PASSES];
+    for (int p = 0; p < PNG_PASSES; p++) from[p] = passRow[p].data();
+    MergeRow(pixelBytes, row.data(), from, kAdam7Pass[y % 8], width);
     if (!WriteAll(to, row.data(), row.size())) return PNG_OUTPUT_FAILED;
   }
   return PNG_OK;

@@ -4,6 +4,7 @@
 void RegisterShellDialogTemplates();
 void RegisterProductPicture();
 void RegisterFilterDialogTemplate();
+void RegisterPaletteDialogTemplate();
 void RegisterMosaicDialogTemplate();
 void RegisterPrintResources();
 void RegisterNotebookPageTemplates();

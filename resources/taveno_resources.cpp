@@ -68,6 +68,7 @@ void RegisterTavenoResources() {
   RegisterMosaicDialogTemplate();
   RegisterProductPicture();
   RegisterFilterDialogTemplate();
+  RegisterPaletteDialogTemplate();
   RegisterPrintResources();
   RegisterNotebookPageTemplates();
 }

@@ -5,12 +5,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/huffman_file_decoder.h"
@@ -19,19 +22,16 @@
 namespace {
 
 // The decoder writes a diagnostic line per record read (860 for the frame); they go to
-// /dev/null while it runs, so the terminal's speed is not measured.
-class StderrToNull {
+// /dev/null while it runs (or to a pipe, for the comparison below), so the terminal's speed is
+// not measured.
+class StderrTo {
  public:
-  StderrToNull() {
+  explicit StderrTo(int fd) {
     std::fflush(stderr);
     saved_ = ::dup(2);
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      ::dup2(null, 2);
-      ::close(null);
-    }
+    if (fd >= 0) ::dup2(fd, 2);
   }
-  ~StderrToNull() {
+  ~StderrTo() {
     std::fflush(stderr);
     if (saved_ >= 0) {
       ::dup2(saved_, 2);
@@ -41,6 +41,18 @@ class StderrToNull {
 
  private:
   int saved_ = -1;
+};
+
+class StderrToNull {
+ public:
+  StderrToNull() : null_(::open("/dev/null", O_WRONLY | O_CLOEXEC)), to_(null_) {}
+  ~StderrToNull() {
+    if (null_ >= 0) ::close(null_);
+  }
+
+ private:
+  int null_;
+  StderrTo to_;
 };
 
 void BM_DecodeVoyagerFrame(benchmark::State& state) {
@@ -67,6 +79,69 @@ void BM_DecodeVoyagerFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DecodeVoyagerFrame)->Unit(benchmark::kMillisecond);
+
+// The same decode with stderr going to a pipe (drained by a reader thread, as a terminal or a
+// log collector would) and to /dev/null, in interleaved rounds in one process. The pipe/null
+// ratio is the median of the rounds' ratios; each side's time is the decoding thread's processor
+// time, so other engineers' load on the machine counts against neither side.
+double ThreadSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+void BM_DecodeStderrPipeOverNull(benchmark::State& state) {
+  const std::string archive = std::string(TAVENO_DATA_DIR) + "/voyager/c4369805.imq";
+  std::string directory = (std::filesystem::temp_directory_path() / "taveno-bench-XXXXXX").string();
+  int fds[2];
+  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (!::mkdtemp(directory.data()) || null < 0 || ::pipe2(fds, O_CLOEXEC) != 0) {
+    state.SkipWithError("cannot make a temporary directory, /dev/null or a pipe");
+    return;
+  }
+  std::thread reader([fd = fds[0]] {
+    char sink[65536];
+    while (::read(fd, sink, sizeof sink) > 0) {
+    }
+  });
+  const std::string work = directory + "/tempimag";
+  std::vector<double> ratios, pipeTimes, nullTimes;
+  LONG rc = RC_SUCCESS;
+  auto decodeTo = [&](int fd) {
+    StderrTo to(fd);
+    double start = ThreadSeconds();
+    HuffmanFileDecoder decoder;
+    rc = decoder.DecodeToFile(archive.c_str(), work.c_str());
+    return ThreadSeconds() - start;
+  };
+  for (auto _ : state) {
+    double toPipe = decodeTo(fds[1]);
+    double toNull = decodeTo(null);
+    if (rc != RC_SUCCESS) break;
+    pipeTimes.push_back(toPipe);
+    nullTimes.push_back(toNull);
+    ratios.push_back(toPipe / toNull);
+  }
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+  ::close(null);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
+  if (rc != RC_SUCCESS) {
+    state.SkipWithError(("decode failed: " + std::to_string(rc)).c_str());
+    return;
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["pipe_ms"] = 1e3 * median(pipeTimes);
+  state.counters["null_ms"] = 1e3 * median(nullTimes);
+  state.counters["pipe/null"] = median(ratios);
+}
+
+BENCHMARK(BM_DecodeStderrPipeOverNull)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The frame's 800 lines alone, in memory: the four-bits-at-a-time walk the decode uses, and
 // the bit-by-bit walk it is tested against.

@@ -9,8 +9,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 #include <zlib.h>
+#ifdef TAVENO_WITH_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,7 +43,10 @@ class Fixture {
     static Fixture f;
     return f;
   }
-  const Image& image(int which) const { return which == 0 ? small_ : which == 1 ? large_ : flood_; }
+  const Image& image(int which) const {
+    const Image* images[] = {&small_, &large_, &flood_, &interlaced_, &gradients_};
+    return *images[which];
+  }
   const std::string& directory() const { return dir_; }
 
  private:
@@ -60,6 +68,16 @@ class Fixture {
       }
     large_ = Make("large.png", 4000, 4000, big);
     flood_ = WithTextFlood(small_, "flood.png");
+    interlaced_ = Make("interlaced.png", 800, 800, frame, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7);
+    // Smooth RGB gradients, 1000 x 1000, interlaced: three bytes a pixel through the merge.
+    Bytes rgb(size_t{1000} * 1000 * 3);
+    for (size_t y = 0; y < 1000; y++)
+      for (size_t x = 0; x < 1000; x++) {
+        uint8_t* px = &rgb[(y * 1000 + x) * 3];
+        px[0] = static_cast<uint8_t>(x * 255 / 999), px[1] = static_cast<uint8_t>(y * 255 / 999);
+        px[2] = static_cast<uint8_t>((x + y) * 255 / 1998);
+      }
+    gradients_ = Make("gradients.png", 1000, 1000, rgb, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7);
   }
 
   // `img` with 2000 zTXt chunks after IHDR, the five keywords of the record and "Comment" in turn.
@@ -92,19 +110,24 @@ class Fixture {
   }
   ~Fixture() { std::filesystem::remove_all(dir_); }
 
-  Image Make(const char* name, uint32_t width, uint32_t height, const Bytes& pixels) {
+  Image Make(const char* name, uint32_t width, uint32_t height, const Bytes& pixels, int colorType = PNG_COLOR_TYPE_GRAY,
+             int interlace = PNG_INTERLACE_NONE) {
     Image img;
     img.path = dir_ + "/" + name;
-    img.rawBytes = size_t{height} * (width + 1);
+    const size_t channels = colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+    img.rawBytes = size_t{height} * (width * channels + 1);  // the pixels' bytes for interlaced ones
+    std::vector<png_bytep> rows(height);
+    for (uint32_t y = 0; y < height; y++)
+      rows[y] = const_cast<png_bytep>(pixels.data() + size_t{y} * width * channels);
     FILE* f = std::fopen(img.path.c_str(), "wb");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) std::abort();
     png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, width, height, 8, colorType, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (uint32_t y = 0; y < height; y++) png_write_row(png, pixels.data() + size_t{y} * width);
+    png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
@@ -121,7 +144,7 @@ class Fixture {
   }
 
   std::string dir_;
-  Image small_, large_, flood_;
+  Image small_, large_, flood_, interlaced_, gradients_;
 };
 
 // Feeds the stream in 8192-byte slices, as the PNG decoder's chunk buffer does; output is dropped.
@@ -191,6 +214,111 @@ void BM_InflateZlib(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
 }
 
+// Streams for the inflate comparison: the frame's bytes at zlib levels 1, 6 and 9, the noisy
+// 4000 x 4000 image's IDAT data, and 8 MB of text.
+struct Stream {
+  Bytes z;
+  size_t rawBytes = 0;
+};
+
+const std::vector<Stream>& InflateStreams() {
+  static const std::vector<Stream> streams = [] {
+    std::vector<Stream> out;
+    std::ifstream in(std::string(TAVENO_DATA_DIR) + "/voyager/c4369805.raw", std::ios::binary);
+    Bytes frame((std::istreambuf_iterator<char>(in)), {});
+    auto compressed = [](const Bytes& raw, int level) {
+      Stream st;
+      uLongf size = compressBound(raw.size());
+      st.z.resize(size);
+      compress2(st.z.data(), &size, raw.data(), raw.size(), level);
+      st.z.resize(size);
+      st.rawBytes = raw.size();
+      return st;
+    };
+    for (int level : {1, 6, 9}) out.push_back(compressed(frame, level));
+    const Image& large = Fixture::Get().image(1);
+    out.push_back(Stream{large.zlibStream, large.rawBytes});
+    const char* words[] = {"the ", "frame ", "of ", "Saturn ", "was ", "taken ", "at ", "range ", "with ", "filter\n"};
+    std::mt19937 rng(8);
+    Bytes text;
+    while (text.size() < (8u << 20)) {
+      const char* w = words[rng() % 10];
+      text.insert(text.end(), w, w + std::strlen(w));
+    }
+    out.push_back(compressed(text, 6));
+    return out;
+  }();
+  return streams;
+}
+
+// The program's fast inflate over zlib's without the Adler-32 check (equal work), over zlib's
+// as a user calls it, and over libdeflate's zlib decompressor where it is built in: medians of
+// interleaved rounds' ratios of the thread's processor time.
+double ThreadSeconds();
+
+bool InflateWithZlib(const Stream& st, bool adler, Bytes& out) {
+  z_stream z{};
+  inflateInit(&z);
+  if (!adler) inflateValidate(&z, 0);
+  z.next_in = const_cast<Bytef*>(st.z.data());
+  z.avail_in = static_cast<uInt>(st.z.size());
+  size_t total = 0;
+  int rc;
+  do {
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    rc = inflate(&z, Z_NO_FLUSH);
+    total += out.size() - z.avail_out;
+  } while (rc == Z_OK);
+  inflateEnd(&z);
+  return rc == Z_STREAM_END && total == st.rawBytes;
+}
+
+void BM_InflateOverPeers(benchmark::State& state) {
+  const Stream& st = InflateStreams()[size_t(state.range(0))];
+  std::vector<BYTE> window(32768);
+  Bytes zout(32768);
+#ifdef TAVENO_WITH_LIBDEFLATE
+  Bytes whole(st.rawBytes);
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+#endif
+  std::vector<double> overNoAdler, overAdler, overLibdeflate;
+  for (auto _ : state) {
+    double t0 = ThreadSeconds();
+    InflateInput input;
+    BenchHooks hooks(st.z, input);
+    FastInflateDecoder decoder(hooks, input);
+    bool ok = decoder.InflateStream(window.data(), window.size()) == 0 && hooks.flushed == st.rawBytes;
+    double t1 = ThreadSeconds();
+    ok = InflateWithZlib(st, false, zout) && ok;
+    double t2 = ThreadSeconds();
+    ok = InflateWithZlib(st, true, zout) && ok;
+    double t3 = ThreadSeconds();
+    overNoAdler.push_back((t1 - t0) / (t2 - t1));
+    overAdler.push_back((t1 - t0) / (t3 - t2));
+#ifdef TAVENO_WITH_LIBDEFLATE
+    size_t got = 0;
+    ok = libdeflate_zlib_decompress(d, st.z.data(), st.z.size(), whole.data(), whole.size(), &got) ==
+             LIBDEFLATE_SUCCESS && got == st.rawBytes && ok;
+    overLibdeflate.push_back((t1 - t0) / (ThreadSeconds() - t3));
+#endif
+    if (!ok) {
+      state.SkipWithError("an inflate failed");
+      break;
+    }
+  }
+#ifdef TAVENO_WITH_LIBDEFLATE
+  libdeflate_free_decompressor(d);
+#endif
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["ours/zlib_no_adler"] = median(overNoAdler);
+  state.counters["ours/zlib"] = median(overAdler);
+  if (!overLibdeflate.empty()) state.counters["ours/libdeflate"] = median(overLibdeflate);
+}
+
 void BM_DecodePngOurs(benchmark::State& state) {
   const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -203,32 +331,89 @@ void BM_DecodePngOurs(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
 }
 
+// libpng's decode of the file to memory, every row (interlaced files through its own merge).
+bool DecodeWithLibpng(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  Bytes pixels;
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const uint32_t height = png_get_image_height(png, info);
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  pixels.resize(rowBytes * height);
+  rows.resize(height);
+  for (uint32_t y = 0; y < height; y++) rows[y] = pixels.data() + y * rowBytes;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  benchmark::DoNotOptimize(pixels.data());
+  return true;
+}
+
+bool DecodeWithOurs(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  IMG_INFO info{};
+  PNGFileProcessor processor(nullptr, &info);
+  bool ok = processor.DecodePNGFile(f, Fixture::Get().directory()) == 0;
+  std::fclose(f);
+  return ok;
+}
+
 void BM_DecodePngLibpng(benchmark::State& state) {
   const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    FILE* f = std::fopen(img.path.c_str(), "rb");
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    Bytes pixels;
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
+  for (auto _ : state)
+    if (!DecodeWithLibpng(img.path)) {
       state.SkipWithError("libpng failed");
       break;
     }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    const uint32_t height = png_get_image_height(png, info);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    pixels.resize(rowBytes * height);
-    rows.resize(height);
-    for (uint32_t y = 0; y < height; y++) rows[y] = pixels.data() + y * rowBytes;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    benchmark::DoNotOptimize(pixels.data());
-  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
+}
+
+double ThreadSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The program's decode (its pass files and work file written, counted on its side) over
+// libpng's to memory, in interleaved rounds in one process: the median of the rounds' ratios
+// of the thread's processor time, so other load on the machine counts against neither side.
+void BM_DecodePngOverLibpng(benchmark::State& state) {
+  const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
+  std::vector<double> ratios, ours, theirs;
+  for (auto _ : state) {
+    double t0 = ThreadSeconds();
+    bool ok = DecodeWithOurs(img.path);
+    double t1 = ThreadSeconds();
+    ok = DecodeWithLibpng(img.path) && ok;
+    double t2 = ThreadSeconds();
+    if (!ok) {
+      state.SkipWithError("a decode failed");
+      return;
+    }
+    ours.push_back(t1 - t0);
+    theirs.push_back(t2 - t1);
+    ratios.push_back((t1 - t0) / (t2 - t1));
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["ours_ms"] = 1e3 * median(ours);
+  state.counters["libpng_ms"] = 1e3 * median(theirs);
+  state.counters["ours/libpng"] = median(ratios);
 }
 
 // Argument 0: 800 x 800; 1: 4000 x 4000 with noise.
@@ -238,5 +423,9 @@ BENCHMARK(BM_InflateOurs<InflateDecoder>)->Arg(0)->Arg(1)->Unit(benchmark::kMill
 // Argument 2: the 800 x 800 frame with the text flood (compare with argument 0).
 BENCHMARK(BM_DecodePngOurs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePngLibpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Streams 0-2: the frame at levels 1, 6, 9; 3: the noisy 4000 x 4000; 4: 8 MB of text.
+BENCHMARK(BM_InflateOverPeers)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+// Argument 3: the frame interlaced; 4: RGB gradients, 1000 x 1000, interlaced.
+BENCHMARK(BM_DecodePngOverLibpng)->Arg(0)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -93,6 +94,13 @@ unsigned VirtualKeyOf(KeySym ks) {
   return 0;
 }
 
+void WakeEventLoop() {
+  X11State& x = X();
+  if (x.wakePipe[1] < 0) return;
+  ssize_t ignored = ::write(x.wakePipe[1], "w", 1);  // a full pipe already wakes it
+  (void)ignored;
+}
+
 void Present() {
   X11State& x = X();
   std::vector<pl::Rect> rects = pl::desktop::TakeDamageTopDown(x.image.data());
@@ -107,6 +115,7 @@ void Present() {
     if (id >= 1 && id < 10 && x.cursors[id]) XDefineCursor(x.display, x.window, x.cursors[id]);
   }
   XFlush(x.display);
+  WakeEventsIfQueued(x.display);
 }
 
 void PresenterLoop() {
@@ -114,7 +123,8 @@ void PresenterLoop() {
   while (!x.stopping) {
     {
       std::unique_lock<std::mutex> lock(x.mutex);
-      x.cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return x.damaged || x.stopping.load(); });
+      // No timeout: the presenter sleeps until the desktop reports damage or the backend stops.
+      x.cv.wait(lock, [&] { return x.damaged || x.stopping.load(); });
       x.damaged = false;
     }
     if (x.stopping) break;
@@ -171,8 +181,11 @@ void EventLoop() {
       XNextEvent(x.display, &e);
       HandleEvent(e);
     }
+    // Asleep until the connection has bytes or another thread wakes the loop (the stop, or
+    // events another thread's call read into the queue). Without a wake-up pipe it looks again
+    // every 100 ms.
     pollfd fds[2] = {{fd, POLLIN, 0}, {x.wakePipe[0], POLLIN, 0}};
-    ::poll(fds, 2, 100);
+    ::poll(fds, 2, x.wakePipe[0] >= 0 ? -1 : 100);
     if (fds[1].revents & POLLIN) {
       char buf[16];
       ssize_t ignored = ::read(x.wakePipe[0], buf, sizeof buf);
@@ -185,10 +198,7 @@ void Stop() {
   X11State& x = X();
   if (x.stopping.exchange(true)) return;
   x.cv.notify_all();
-  if (x.wakePipe[1] >= 0) {
-    ssize_t ignored = ::write(x.wakePipe[1], "q", 1);
-    (void)ignored;
-  }
+  WakeEventLoop();
   if (x.presenter.joinable()) x.presenter.join();
   if (x.events.joinable()) x.events.join();
   StopSelection();
@@ -203,6 +213,10 @@ void Stop() {
 }  // namespace
 
 Display* X11Display() { return X().display; }
+
+void WakeEventsIfQueued(Display* display) {
+  if (XEventsQueued(display, QueuedAlready) > 0) WakeEventLoop();
+}
 ::Window X11Window() { return X().window; }
 
 bool X11WorkArea(int32_t& width, int32_t& height) {
@@ -276,7 +290,7 @@ bool StartX11() {
   XMapWindow(x.display, x.window);
   StartSelection(x.display, x.window);
   XFlush(x.display);
-  if (::pipe(x.wakePipe) != 0) x.wakePipe[0] = x.wakePipe[1] = -1;
+  if (::pipe2(x.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) x.wakePipe[0] = x.wakePipe[1] = -1;
   {
     pl::desktop::Locked lock;
     pl::desktop::S().damageListener = [] {
@@ -288,6 +302,7 @@ bool StartX11() {
     pl::desktop::S().pointerWarp = [](int32_t px, int32_t py) {
       XWarpPointer(X().display, None, X().window, 0, 0, 0, 0, px, X().height - 1 - py);
       XFlush(X().display);
+      WakeEventsIfQueued(X().display);
     };
     pl::desktop::AddDamage({0, 0, x.width, x.height});
   }

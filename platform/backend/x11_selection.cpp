@@ -69,6 +69,7 @@ void OnClipboardChange(bool holdsBitmap) {
     s.owner = false;
   }
   XFlush(s.display);
+  WakeEventsIfQueued(s.display);
 }
 
 // The answer for a target, encoded once per clipboard image; null when there is none.

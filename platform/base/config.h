@@ -32,6 +32,10 @@ struct Settings {
   std::string lockDirectory;
   int64_t exitWaitMs = 10000;    // bound of "wait until every other thread has ended"
   bool autoAnswerMessageBoxes = false;  // headless runs without a driver answer boxes with OK
+  // Thread priorities reach the host's scheduler (the idle class as SCHED_IDLE). The test driver
+  // keeps them as recorded only: on a busy machine an idle-class thread may get no processor for
+  // longer than any real-time bound of a test.
+  bool nativePriorities = true;
 };
 
 Settings& Get();

@@ -75,23 +75,55 @@ class NearestCache {
   std::unordered_map<uint32_t, uint8_t> cache_;
 };
 
-// Data rows first..first+rows-1 into the bitmap (its lock held).
-void Unpack(Bitmap& bm, int32_t first, int32_t rows, const BYTE* data, const DataFormat& f) {
-  int64_t rowBytes = RowBytes(f.bits, bm.cx);
+// The value of data pel x of a row in the given format: an index, or 0x00RRGGBB for 24-bit.
+template <int kBits>
+uint32_t DataPel(const BYTE* src, int32_t x) {
+  if constexpr (kBits == 8) return src[x];
+  else if constexpr (kBits == 1) return (src[x >> 3] >> (7 - (x & 7))) & 1;
+  else return (uint32_t(src[3 * x + 2]) << 16) | (uint32_t(src[3 * x + 1]) << 8) | src[3 * x];
+}
+
+// Data rows of one format into the bitmap; the format is decided once per call, not per pel.
+template <int kBits>
+void UnpackRows(Bitmap& bm, int32_t first, int32_t rows, const BYTE* data, const DataFormat& f) {
+  const int64_t rowBytes = RowBytes(kBits, bm.cx);
+  const size_t cx = size_t(bm.cx);
+  uint32_t lut[256];  // an index's RGB value, for index data going into an RGB bitmap
+  if constexpr (kBits != 24)
+    for (int i = 0; i < 256; ++i) lut[i] = i < f.table.count ? f.table.rgb[i] : 0;
   NearestCache nearest(bm.table, int(bm.indexMask()) + 1);
+  const uint8_t mask = bm.indexMask();
   for (int32_t r = 0; r < rows; ++r) {
     const BYTE* src = data + rowBytes * r;
-    size_t base = size_t(first + r) * size_t(bm.cx);
-    for (int32_t x = 0; x < bm.cx; ++x) {
-      uint32_t v;
-      bool isRgb = f.bits == 24;
-      if (f.bits == 8) v = src[x];
-      else if (f.bits == 1) v = (src[x >> 3] >> (7 - (x & 7))) & 1;
-      else v = (uint32_t(src[3 * x + 2]) << 16) | (uint32_t(src[3 * x + 1]) << 8) | src[3 * x];
-      if (bm.isIndex()) bm.index[base + x] = isRgb ? nearest(v) : static_cast<uint8_t>(v & bm.indexMask());
-      else bm.rgb[base + x] = isRgb ? v : (int(v) < f.table.count ? f.table.rgb[v] : 0);
+    const size_t base = size_t(first + r) * cx;
+    if (bm.isIndex()) {
+      uint8_t* to = bm.index.data() + base;
+      if constexpr (kBits == 8) {
+        if (mask == 0xFF) {  // 8-bit rows into an 8-bit bitmap: the row as it stands
+          std::memcpy(to, src, cx);
+          continue;
+        }
+      }
+      for (size_t x = 0; x < cx; ++x) {
+        uint32_t v = DataPel<kBits>(src, int32_t(x));
+        to[x] = kBits == 24 ? nearest(v) : static_cast<uint8_t>(v & mask);
+      }
+    } else {
+      uint32_t* to = bm.rgb.data() + base;
+      for (size_t x = 0; x < cx; ++x) {
+        uint32_t v = DataPel<kBits>(src, int32_t(x));
+        if constexpr (kBits == 24) to[x] = v;
+        else to[x] = lut[v];
+      }
     }
   }
+}
+
+// Data rows first..first+rows-1 into the bitmap (its lock held).
+void Unpack(Bitmap& bm, int32_t first, int32_t rows, const BYTE* data, const DataFormat& f) {
+  if (f.bits == 8) UnpackRows<8>(bm, first, rows, data, f);
+  else if (f.bits == 1) UnpackRows<1>(bm, first, rows, data, f);
+  else UnpackRows<24>(bm, first, rows, data, f);
 }
 
 // Bitmap rows into data rows; RGB pels going to index data take the nearest entry of table.

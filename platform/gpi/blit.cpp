@@ -89,6 +89,13 @@ void Copy(Canvas& target, const Canvas& source, const Span& t, const Span& s, bo
       int64_t sx = SourceAt(x - t.left, s.left, sw, tw, stretch);
       if (sx >= bounds.x && sx < bounds.right()) columns[size_t(x - r.x)] = int32_t(sx);
     }
+    // Unscaled, the columns with a source pel are one run, read from consecutive source pels.
+    int32_t runStart = 0, runEnd = 0;
+    if (!stretch) {
+      while (runStart < r.cx && columns[size_t(runStart)] == kOutside) ++runStart;
+      runEnd = runStart;
+      while (runEnd < r.cx && columns[size_t(runEnd)] != kOutside) ++runEnd;
+    }
     bool wrote = false;
     for (int32_t y = r.y; y < r.top(); ++y) {
       int64_t sy64 = SourceAt(y - t.bottom, s.bottom, sh, th, stretch);
@@ -99,6 +106,14 @@ void Copy(Canvas& target, const Canvas& source, const Span& t, const Span& s, bo
         const uint8_t* from = source.index + size_t(sy + source.offsetY) * size_t(source.stride) + source.offsetX;
         uint32_t* to = target.rgbRow(y);
         const uint32_t* lut = map.lut();
+        if (!stretch) {  // a row at a time through the table
+          if (runEnd > runStart) {
+            const uint8_t* in = from + columns[size_t(runStart)];
+            uint32_t* out = to + r.x + runStart;
+            for (int32_t k = 0, n = runEnd - runStart; k < n; ++k) out[k] = lut[in[k]];
+          }
+          continue;
+        }
         for (int32_t x = r.x; x < r.right(); ++x) {
           int32_t sx = columns[size_t(x - r.x)];
           if (sx != kOutside) to[x] = lut[from[sx]];

@@ -81,11 +81,13 @@ struct Driver::Capture {
     });
   }
 
-  // Everything written to the stream so far, once the reader has kept it (at most a second).
+  // Everything written to the stream so far, once the reader has kept it. The bound is for a
+  // reader that never runs again: a loaded machine under a sanitizer can hold one back for
+  // well over a second, while the wait normally ends at once.
   std::string Text(const Stream& s, FILE* stream) const {
     std::fflush(stream);
     std::unique_lock<std::mutex> lock(mutex);
-    kept.wait_for(lock, std::chrono::seconds(1), [&] {
+    kept.wait_for(lock, std::chrono::seconds(30), [&] {
       int pending = 0;
       return s.pipe[0] < 0 || (::ioctl(s.pipe[0], FIONREAD, &pending) == 0 && pending == 0 && !s.busy);
     });
@@ -96,7 +98,12 @@ struct Driver::Capture {
     if (s.saved < 0) return;
     ::dup2(s.saved, s.fd);  // closes the pipe's write end held by the fd
     if (s.reader.joinable()) s.reader.join();
-    ::close(s.pipe[0]);
+    {
+      // Text() after the end reads what was kept, not a closed (or reused) descriptor.
+      std::lock_guard<std::mutex> lock(mutex);
+      ::close(s.pipe[0]);
+      s.pipe[0] = -1;
+    }
     ::close(s.saved);
     s.saved = -1;
   }
@@ -162,6 +169,7 @@ void Driver::Start(ProgramEntry entry) {
   cfg.fontMetrics = options_.fontMetrics;
   cfg.programPath = options_.programPath;
   cfg.exitWaitMs = options_.exitWaitMs;
+  cfg.nativePriorities = false;  // the session runs on its own clock, not the machine's load
   cfg.lockDirectory = options_.lockDirectory;
   if (options_.systemLockDirectory) {
     cfg.lockDirectory.clear();

@@ -169,6 +169,6 @@ APIRET DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG tid) {
     if (ulClass != PRTYC_NOCHANGE) t->priorityClass = static_cast<int>(ulClass);
     t->priorityLevel = std::clamp(t->priorityLevel + delta, -31, 31);
   }
-  if (t == self) ApplyNativePriority(*t);
+  if (t == self && pl::config::Get().nativePriorities) ApplyNativePriority(*t);
   return NO_ERROR;
 }

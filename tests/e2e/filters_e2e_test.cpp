@@ -5,6 +5,8 @@
 // refused, and Exit during a convolution.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <set>
 
 #include "../filters/area_filters_reference.h"
@@ -115,7 +117,15 @@ class FiltersEndToEnd : public ::testing::Test {
   // Apply, and the end of the run it starts (the image window has shown its output).
   bool ApplyAndWait(HWND dialog, ImageWindow& w) {
     if (!d().PressButton(dialog, kApply)) return false;
-    return d().WaitUntil([&] { return w.FilterActiveOf() == 0; }, 60000, 60000);
+    return FilterEnded(w);
+  }
+  // The window's filter flag is its own thread's: it is read only while every program thread
+  // waits, so that the read follows the write the flag's thread made before it blocked.
+  bool FilterEnded(ImageWindow& w) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline)
+      if (d().WaitIdle(60000, 60000) && w.FilterActiveOf() == 0) return true;
+    return false;
   }
 
   std::unique_ptr<test::ProgramRun> run;
@@ -165,7 +175,7 @@ TEST_F(FiltersEndToEnd, AContrastStretchOnADraggedRegionChangesOnlyThatRegion) {
   d().WaitIdle();
   ASSERT_TRUE(d().Tracking().has_value()) << "the sizing step";
   d().DragBy(50, -30);
-  ASSERT_TRUE(d().WaitUntil([&] { return image->FilterActiveOf() == 0; }, 60000, 60000));
+  ASSERT_TRUE(FilterEnded(*image));
   ULONG x = 0, y = 0, w = 0, h = 0;
   for (const FILTER_THREAD_SLOT& slot : FilterPool)
     if (slot.Request.bOperation == OPERATION_CONTRAST && slot.Request.pImageWindow == image) {
@@ -234,7 +244,7 @@ TEST_F(FiltersEndToEnd, FourImagesUseTheFourThreadsAndAFifthIsRefused) {
   // button sends.
   for (HWND dialog : dialogs) WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(kApply), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
   for (int i = 0; i < 4; ++i)
-    EXPECT_TRUE(d().WaitUntil([&] { return images[size_t(i)]->FilterActiveOf() == 0; }, 60000, 60000)) << i;
+    EXPECT_TRUE(FilterEnded(*images[size_t(i)])) << i;
   std::set<TID> threads;
   for (const FILTER_THREAD_SLOT& slot : FilterPool) threads.insert(slot.Request.tidService);
   EXPECT_EQ(threads.size(), 4u) << "one thread per slot";

@@ -608,8 +608,19 @@ TEST_F(ImageCommands, RequestTableAndPaletteSlotsFill) {
     const auto events = atMain.events();
     return std::count(events.begin(), events.end(), id);
   };
-  for (int i = 0; i < 10; ++i) WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'P');
-  d().WaitIdle();
+  // Each dialog is cancelled as it shows.
+  for (int i = 0; i < 10; ++i) {
+    WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'P');
+    HWND cancel = 0;
+    ASSERT_TRUE(d().WaitUntil([&] {
+      for (HWND w : d().Windows())
+        if (auto info = d().Info(w); info && info->showing && d().Text(w) == "Palette File Selection" && WinWindowFromID(w, 2244))
+          cancel = WinWindowFromID(w, 2244);
+      return cancel != 0;
+    })) << i;
+    WinPostMsg(cancel, BM_CLICK, 0, 0);
+    d().WaitIdle();
+  }
   EXPECT_EQ(count(WM_USER_MAX_PALETTES), 0);
   WinPostMsg(image->handle(), WM_USER_ACCELERATOR_KEY, 0, 'P');
   d().WaitIdle();

@@ -172,8 +172,11 @@ TEST(HelpKeys, EscClosesTheHelpWindow) {
     ASSERT_EQ(viewers.size(), 1u);
     ASSERT_TRUE(viewers[0].visible);
     d.Key(IKeyboardEvent::esc);
-    // The viewer runs on a thread of the layer's own, beside the program's idle threads.
-    for (int i = 0; i < 400 && pl::testdrv::HelpViewers()[0].visible; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The viewer runs on a thread of the layer's own, beside the program's idle threads; under a
+    // sanitizer on a busy machine it may take seconds to get to the key.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pl::testdrv::HelpViewers()[0].visible && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(pl::testdrv::HelpViewers()[0].visible);
   }
   EXPECT_EQ(run.Exit().exitCode, 0);

@@ -410,8 +410,11 @@ TEST(MosaicOptions, BadFrameCountsKeepTheDialogUpWithTheRangeMessage) {
     EXPECT_EQ(DefaultWarningsIn({tones.begin() + std::ptrdiff_t(tonesBefore), tones.end()}, m.MainThread()), 1);
     EXPECT_TRUE(m.controls.Entry(m.control(kFramesWide))->readOnly == false);
   }
-  // Help opens the mosaic's panel and sends no command: the dialog stays as it was.
+  // Help opens the mosaic's panel and sends no command: the dialog stays as it was. The viewer
+  // runs on a thread of the layer's own that WaitIdle does not count: once it has shown its
+  // window, the clicks below take the keys back to the dialog.
   m.Press(2342);
+  ASSERT_TRUE(pl::testdrv::WaitForHelpViewer(m.d));
   ASSERT_FALSE(m.d.HelpRequests().empty());
   EXPECT_EQ(m.d.HelpRequests().back().frameId, 1044u);
   EXPECT_EQ(m.d.HelpRequests().back().panel, 30000u);

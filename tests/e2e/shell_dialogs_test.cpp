@@ -89,6 +89,10 @@ TEST(ConfigurationDialog, AFirstRunMustBeCompletedAndStoresWhatWasTested) {
   dialog.SetField(kImages, "C:");           // a drive alone is tested as its root
   dialog.SetField(kSaved, plainFile);       // anything that exists passes
   d.ClickWindow(dialog.Control(kInvertBox));  // off
+  // The box holds the pointer from its button-down to its button-up: a click injected while it
+  // does would go to the box, not to Continue.
+  d.WaitIdle();
+  EXPECT_FALSE(controls.IsChecked(dialog.Control(kInvertBox)));
   d.PressButton(dialog.frame, kContinue);
   d.WaitIdle();
   EXPECT_EQ(LastBoxText(d), "");

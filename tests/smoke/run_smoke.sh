@@ -6,7 +6,8 @@
 # clicks and keys come through the X server from xdotool.
 # Then the image window's commands: Copy To Clipboard by its letter, read back as PNG by another
 # client (xclip); the pop-up menu opened by a double click of the right button, Attach a Note
-# chosen on it, the box dragged in its two steps (screenshot checked for the lettered box).
+# chosen on it, the box dragged in its two steps (screenshot checked for the lettered box); P and
+# Enter select FALSECLR.PAL, and the window is no longer grey (screenshot checked).
 # Usage: run_smoke.sh TAVENO_BINARY OUTPUT_DIR FRAME   (exit 77: skipped, no Xvfb or xdotool)
 set -u
 taveno="$1"
@@ -23,8 +24,13 @@ x() { DISPLAY="$display" xdotool "$@"; }
 cp "$taveno" "$work/taveno"
 cp "$(dirname "$taveno")/TAVENO.HLP" "$work/"
 mkdir -p "$work/work"
+# It starts in that directory, which also holds the one palette file, FALSECLR.PAL: the
+# palette directory the first run leaves empty is the current directory.
+cp "$(dirname "$frame")/../palettes/FALSECLR.PAL" "$work/"
+cd "$work"
 HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" "$work/taveno" >"$out/stdout.txt" 2>"$out/stderr.txt" &
 app=$!
+cd - >/dev/null
 sleep 3
 shoot_and_check "$tools" "$out/main_window.png" check_shot TAVENO "$out/stderr.txt" || exit 1
 
@@ -86,4 +92,15 @@ x mousedown 1 mousemove_relative 60 40 mouseup 1
 sleep 1
 DISPLAY="$display" "$tools/xshot" "$out/note_attached.png" || { echo "no screenshot"; exit 1; }
 kill -0 "$app" 2>/dev/null || { echo "TAVENO ended early:"; cat "$out/stderr.txt"; exit 1; }
-"$tools/check_note_shot" "$out/before_note.png" "$out/note_attached.png"
+"$tools/check_note_shot" "$out/before_note.png" "$out/note_attached.png" || exit 1
+
+# P on the frame's window opens "Palette File Selection" with the palette directory's one file,
+# FALSECLR.PAL, selected; Enter presses Select. The window then shows the frame in false colour.
+x mousemove 150 450 click 1
+sleep 0.5
+x key p
+sleep 1
+DISPLAY="$display" "$tools/xshot" "$out/palette_dialog.png"
+x key Return
+sleep 1
+shoot_and_check "$tools" "$out/voyager_falseclr.png" check_palette_shot TAVENO "$out/stderr.txt" "$out/before_note.png"

@@ -77,6 +77,25 @@ bool RunCommand(const std::string& command, std::string& out) {
   return ::pclose(p) == 0;
 }
 
+// The clipboard selection's owner as the server sees it.
+::Window SelectionOwner(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return None;
+  const ::Window owner = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+  XCloseDisplay(d);
+  return owner;
+}
+
+// Waits (at most 20 s of real time) until a client other than `previous` owns the selection.
+bool WaitForOtherOwner(const std::string& display, ::Window previous) {
+  for (int i = 0; i < 2000; ++i) {
+    const ::Window owner = SelectionOwner(display);
+    if (owner != None && owner != previous) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
 constexpr int kWidth = 640, kHeight = 480;
 
 // The bitmap's colour of index k.
@@ -169,9 +188,13 @@ TEST(ClipboardX11, AnotherClientReadsTheBitmap) {
       ADD_FAILURE() << "xclip gave no BMP file of the bitmap (" << out.size() << " bytes)";
     }
 
-    // Another client takes the selection: the clipboard keeps its bitmap.
+    // Another client takes the selection: the clipboard keeps its bitmap. xclip takes it from
+    // a child it leaves in the background, so the test waits until the server names another
+    // owner (a sleep on the session's clock passes no real time).
+    const ::Window ours = SelectionOwner(server.name());
+    EXPECT_NE(ours, ::Window(None));
     EXPECT_EQ(std::system("printf text | xclip -selection clipboard -i"), 0);
-    DosSleep(200);
+    EXPECT_TRUE(WaitForOtherOwner(server.name(), ours));
     EXPECT_TRUE(RunCommand("xclip -selection clipboard -o", out));
     EXPECT_EQ(out, "text");
     EXPECT_NE(pl::clipboard::CurrentBitmap(), 0u);

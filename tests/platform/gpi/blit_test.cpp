@@ -68,11 +68,21 @@ TEST_F(BlitTest, CopiesClipToBothSurfaces) {
       {"huge stretch", 4, {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {0, 0}, {10, 8}}},
       {"huge source", 4, {{0, 0}, {12, 10}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}}},
   };
+  // The same copies onto a 24-bit surface go through the source's table (here the grey ramp), a
+  // row at a time when unscaled.
+  std::vector<BYTE> rgbFill(size_t(kTargetW) * kTargetH * 3, BYTE(kUntouched));
+  BITMAPINFO2 rgbInfo;
+  FillInfo(rgbInfo, kTargetW, kTargetH, 24);
   for (const Row& r : rows3) {
     SCOPED_TRACE(r.name);
     MemorySurface target(kTargetW, kTargetH, 8, fill.data(), &targetInfo);
     EXPECT_EQ(GpiBitBlt(target.hps, source.hps, r.count, r.p, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
     EXPECT_EQ(target.pels(), Expected(r.p, r.count));
+    MemorySurface rgbTarget(kTargetW, kTargetH, 24, rgbFill.data(), &rgbInfo);
+    EXPECT_EQ(GpiBitBlt(rgbTarget.hps, source.hps, r.count, r.p, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+    std::vector<uint32_t> grey = Expected(r.p, r.count);
+    for (uint32_t& v : grey) v *= 0x010101u;
+    EXPECT_EQ(rgbTarget.pels(), grey);
   }
 }
 
