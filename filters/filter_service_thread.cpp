@@ -8,7 +8,11 @@
 
 void FilterServiceThreadFn::run() { pOwner->InitiateServiceThread(pRequest); }
 
-FilterServiceThread::FilterServiceThread(IMAGE_FILTER_REQUEST* request) : WindowEventHandler(this), pRequest(request) {
+// The handler serves only the service window, on the filter thread. The object's own window
+// belongs to the thread that took the slot first (an image's) and is deleted by Exit on the main
+// thread: a handler on it would let that thread's end dispatch WM_DESTROY into this object while
+// the main thread destroys it.
+FilterServiceThread::FilterServiceThread(IMAGE_FILTER_REQUEST* request) : WindowEventHandler(nullptr), pRequest(request) {
   IFUNCTRACE_DEVELOP();
   DosCreateEventSem(nullptr, &hevStarted, 0, FALSE);
   pThread = std::make_unique<IThread>(new FilterServiceThreadFn(this, request));

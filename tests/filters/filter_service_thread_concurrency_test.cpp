@@ -223,6 +223,27 @@ TEST_F(FilterThreadTest, TheThreadRunsAtIdlePriorityAndStaysForTheNextRun) {
   EXPECT_EQ(AllReports()[1].event, WM_USER_FILTER_DONE);
 }
 
+// The thread object's own window belongs to the thread that took the slot (the image's), which
+// may end while Exit deletes the object on the main thread: only the service window takes a
+// start, so a message on the image's window never runs the object's code there.
+TEST_F(FilterThreadTest, OnlyTheServiceWindowTakesAStart) {
+  Pixels pixels;
+  IMAGE_FILTER_REQUEST* r = Take(pixels, OPERATION_CONTRAST, 8, 8);
+  ASSERT_NE(r, nullptr);
+  HWND own = r->pServiceThread->handle();
+  ASSERT_NE(own, HWND(r->pServiceWindow->handle()));
+  test::OnThreadOf(imageWindow_.load(), [&] {
+    ASSERT_TRUE(WinIsWindow(0, own));
+    WinSendMsg(own, WM_USER_START_PROCESSING, 0, MPFROMP(r));
+  });
+  run_.driver().WaitIdle();
+  EXPECT_TRUE(AllReports().empty()) << "no run started from the image's thread";
+  EXPECT_EQ(r->bState.load(), REQUEST_ARMED);
+  Start(r);
+  ASSERT_TRUE(WaitForReports(1));
+  EXPECT_EQ(AllReports()[0].event, WM_USER_FILTER_DONE);
+}
+
 // A kernel that copies the picture through the widest sums, slowly: a centre weight of 2^24
 // shifted back by 24, which no narrow sum can hold. 5 x 5, so each pixel reads 25 taps.
 void SlowCopyKernel(Pixels& p, IMAGE_FILTER_REQUEST* r) {
