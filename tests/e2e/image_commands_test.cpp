@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "formats/telescop.h"
 #include "platform/desktop/input.h"
@@ -292,6 +294,25 @@ TEST_F(ImageCommands, KeysOfTheImageWindow) {
   d().Key(IK::f1);
   d().WaitIdle();
   EXPECT_EQ(d().HelpRequests().size(), helps + 1);
+  // The help viewer takes the keys on a thread of the layer's own; Esc closes it and hands them
+  // back to the image window before Alt+F4 is pressed.
+  ASSERT_TRUE(pl::testdrv::WaitForHelpViewer(d()));
+  auto viewers = pl::testdrv::HelpViewers();
+  ASSERT_EQ(viewers.size(), 1u);
+  if (viewers[0].visible) {
+    d().Key(IK::esc);
+    const HWND viewer = viewers[0].frame;
+    auto keysInViewer = [&] {
+      for (HWND h = WinQueryFocus(HWND_DESKTOP); h && h != HWND_DESKTOP; h = WinQueryWindow(h, QW_PARENT))
+        if (h == viewer) return true;
+      return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((pl::testdrv::HelpViewers()[0].visible || keysInViewer()) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(keysInViewer());
+  }
+  d().WaitIdle();
   d().Key(IK::f4, pl::desktop::kAlt);
   d().WaitIdle();
   EXPECT_EQ(test::ImageWindowOf(*run, 0), nullptr);
