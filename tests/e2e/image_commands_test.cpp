@@ -292,6 +292,10 @@ TEST_F(ImageCommands, KeysOfTheImageWindow) {
   d().Key(IK::f1);
   d().WaitIdle();
   EXPECT_EQ(d().HelpRequests().size(), helps + 1);
+  // The help viewer's thread is the layer's own: once its window is up, the image takes the
+  // keys back for Alt+F4.
+  ASSERT_TRUE(pl::testdrv::WaitForHelpViewer(d()));
+  FocusImage();
   d().Key(IK::f4, pl::desktop::kAlt);
   d().WaitIdle();
   EXPECT_EQ(test::ImageWindowOf(*run, 0), nullptr);
