@@ -60,7 +60,10 @@ TEST(DialogLegibility, EveryDialogOfTheMainWindow) {
   for (ULONG id : {2200u, 2204u, 2208u, 2210u}) WinSetDlgItemText(configuration, id, run.dir().path().c_str());
   d.PressButton(configuration, kContinue);
   d.WaitIdle();
-  ASSERT_FALSE(d.Info(configuration)->visible);
+  {
+    const auto info = d.Info(configuration);  // the dialog is deleted when it closes
+    ASSERT_TRUE(!info || !info->visible);
+  }
 
   // Configuration again, with what was stored in its fields.
   ASSERT_TRUE(d.ChooseMenuItem(run.MainWindow(), kConfiguration));
