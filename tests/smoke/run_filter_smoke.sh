@@ -10,15 +10,13 @@ out="$2"
 frame="$3"
 tools="$(dirname "$taveno")/tests/smoke"
 source "$(dirname "$0")/xvfb_session.sh"
-command -v xdotool >/dev/null || { echo "xdotool is not installed: skipped"; exit 77; }
+require_xdotool
 start_xvfb "$tools" 500
 mkdir -p "$out"
-x() { DISPLAY="$display" xdotool "$@"; }
 
 cp "$taveno" "$work/taveno"
 mkdir -p "$work/work"
-HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" "$work/taveno" >"$out/filter_stdout.txt" 2>"$out/filter_stderr.txt" &
-app=$!
+start_taveno filter
 sleep 3
 # The first run's configuration dialog: the temporary work directory, Continue.
 x mousemove 625 346 click 1

@@ -10,16 +10,14 @@ out="$2"
 frame="$3"
 tools="$(dirname "$taveno")/tests/smoke"
 source "$(dirname "$0")/xvfb_session.sh"
-command -v xdotool >/dev/null || { echo "xdotool is not installed: skipped"; exit 77; }
+require_xdotool
 start_xvfb "$tools" 160
 mkdir -p "$out"
-x() { DISPLAY="$display" xdotool "$@"; }
 
 cp "$taveno" "$work/taveno"
 cp "$(dirname "$taveno")/TAVENO.HLP" "$work/"
 mkdir -p "$work/work"
-HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" "$work/taveno" >"$out/idle_stdout.txt" 2>"$out/idle_stderr.txt" &
-app=$!
+start_taveno idle
 sleep 3
 # The first run's dialog: the temporary work field, then Continue.
 x mousemove 625 346 click 1

@@ -11,16 +11,14 @@ out="$2"
 frame="$3"
 tools="$(dirname "$taveno")/tests/smoke"
 source "$(dirname "$0")/xvfb_session.sh"
-command -v xdotool >/dev/null || { echo "xdotool is not installed: skipped"; exit 77; }
+require_xdotool
 start_xvfb "$tools" 500
 mkdir -p "$out"
-x() { DISPLAY="$display" xdotool "$@"; }
 
 cp "$taveno" "$work/taveno"
 mkdir -p "$work/work" "$work/frames"
 for k in 1 2 3 4 5 6; do cp "$frame" "$work/frames/frame$k.imq"; done
-HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" "$work/taveno" >"$out/mosaic_stdout.txt" 2>"$out/mosaic_stderr.txt" &
-app=$!
+start_taveno mosaic
 sleep 3
 # The first run's dialog: the temporary work directory, then Continue.
 x mousemove 625 346 click 1

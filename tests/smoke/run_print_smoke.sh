@@ -7,10 +7,9 @@ showcase="$1"
 tools="$2"
 out="$3"
 source "$(dirname "$0")/xvfb_session.sh"
-command -v xdotool >/dev/null || { echo "xdotool is not installed: skipped"; exit 77; }
+require_xdotool
 start_xvfb "$tools" 900
 mkdir -p "$out" "$work/pdf"
-x() { DISPLAY="$display" xdotool "$@"; }
 
 # Only the PDF queue: no CUPS server is reachable on this socket.
 HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" PLATFORM_PDF_DIR="$work/pdf" CUPS_SERVER="$work/no-cups.sock" \

@@ -15,10 +15,9 @@ out="$2"
 frame="$3"
 tools="$(dirname "$taveno")/tests/smoke"
 source "$(dirname "$0")/xvfb_session.sh"
-command -v xdotool >/dev/null || { echo "xdotool is not installed: skipped"; exit 77; }
+require_xdotool
 start_xvfb "$tools" 100
 mkdir -p "$out"
-x() { DISPLAY="$display" xdotool "$@"; }
 
 # The program runs from a directory of its own, so its settings file is new (a first run).
 cp "$taveno" "$work/taveno"
@@ -28,8 +27,7 @@ mkdir -p "$work/work"
 # palette directory the first run leaves empty is the current directory.
 cp "$(dirname "$frame")/../palettes/FALSECLR.PAL" "$work/"
 cd "$work"
-HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" "$work/taveno" >"$out/stdout.txt" 2>"$out/stderr.txt" &
-app=$!
+start_taveno
 cd - >/dev/null
 sleep 3
 shoot_and_check "$tools" "$out/main_window.png" check_shot TAVENO "$out/stderr.txt" || exit 1

@@ -26,6 +26,20 @@ start_xvfb() {
   done
 }
 
+# require_xdotool: skips the test (exit 77) where xdotool is missing. x ARGS...: xdotool on the
+# session's display.
+require_xdotool() { command -v xdotool >/dev/null || { echo "xdotool is not installed: skipped"; exit 77; }; }
+x() { DISPLAY="$display" xdotool "$@"; }
+
+# start_taveno NAME: runs $work/taveno as a first-time user whose home is $work, its output in
+# $out/NAME_stdout.txt and $out/NAME_stderr.txt (stdout.txt and stderr.txt for an empty NAME);
+# sets `app`.
+start_taveno() {
+  local prefix="${1:+$1_}"
+  HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY="$display" "$work/taveno" >"$out/${prefix}stdout.txt" 2>"$out/${prefix}stderr.txt" &
+  app=$!
+}
+
 # shoot_and_check TOOLS_DIR SHOT CHECKER WHAT STDERR_FILE [CHECKER ARGUMENTS...]: takes the
 # screenshot, fails when the program (WHAT) has ended by then, showing its error output, and runs
 # the checker on the shot with the arguments that follow.
