@@ -72,12 +72,12 @@ class SliceHooks : public InflateHooks {
 template <class Decoder>
 InflateRun RunInflate(const std::vector<uint8_t>& deflateData, const InflateSetup& setup = {}) {
   InflateRun run;
-  std::vector<BYTE> window(setup.windowSize, 0);
+  std::vector<BYTE> window(setup.windowSize + INFLATE_WINDOW_SLACK, 0);
   InflateInput input;
   SliceHooks hooks(deflateData, setup, input, window.data(), run);
   hooks.Prime();
   Decoder decoder(hooks, input);
-  run.result = decoder.InflateStream(window.data(), window.size());
+  run.result = decoder.InflateStream(window.data(), setup.windowSize);
   run.endPosition = hooks.Position();
   return run;
 }

@@ -598,8 +598,8 @@ TEST(InflateEndPosition, LookaheadOfTheLastCodeIsKept) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The tables: the spans the builder hands out without making tables, and the fast tables, against
-// the readable tables walked for every 15-bit pattern.
+// The tables: the fast tables, built in the builder's one pass, against the readable tables walked
+// for every 15-bit pattern.
 TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
   using namespace inflate_tables;
   std::mt19937 rng(3);
@@ -633,39 +633,42 @@ TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
     CodeTableSet readable;
     int width = literal ? kLiteralWidth : kDistanceWidth;
     int rc = BuildHuffmanTables(lengths.data(), count, simple, base, extra, readable, width);
-    RuntimeCodeSpans spans;
-    spans.count = count;
-    NoTables none;
-    int spanWidth = literal ? kLiteralWidth : kDistanceWidth;
-    ASSERT_EQ(BuildHuffmanTables<false>(lengths.data(), count, simple, base, extra, none, spanWidth,
-                                        SpanSink<RuntimeCodeSpans>{&spans}),
-              rc);
-    ASSERT_EQ(spanWidth, width);
-    if (rc > 1 || width == 0) continue;
+    // The fast table is checked in the same pass as the readable set is built: the same result
+    // and width.
     const unsigned bits = literal ? kFastLiteralBits : kFastDistanceBits;
     std::vector<uint32_t> fast(FastTableCapacity(bits));
-    ASSERT_GT(BuildFastTable(lengths.data(), count, simple, base, extra, spans, 6, bits, fast.data(),
-                             static_cast<uint32_t>(fast.size())),
-              0u);
+    int fastWidth = literal ? kLiteralWidth : kDistanceWidth;
+    ASSERT_EQ(BuildFastTable(lengths.data(), count, simple, base, extra, 6, bits, fast.data(),
+                             static_cast<uint32_t>(fast.size()), fastWidth),
+              rc);
+    ASSERT_EQ(fastWidth, width);
+    ASSERT_EQ(FirstLevelWidth(lengths.data(), count, literal ? kLiteralWidth : kDistanceWidth),
+              static_cast<unsigned>(width));
+    if (rc > 1 || width == 0) continue;
     for (uint32_t pattern = 0; pattern < (1u << 15); pattern++) {
       ReadableLookup r = WalkHuffmanTables(readable, width, pattern);
       uint32_t e = fast[pattern & LowBits(bits)];
-      if (FastIsLink(e)) e = fast[FastValue(e) + ((pattern >> bits) & LowBits(FastExtra(e)))];
+      if (FastIsLink(e)) e = fast[FastLinkStart(e) + ((pattern >> bits) & LowBits(FastCodeLength(e)))];
+      ASSERT_FALSE(FastIsLink(e)) << "pattern " << pattern;
       ASSERT_EQ(FastSpan(e), r.span) << "pattern " << pattern;
       if (r.entry.operation == OP_INVALID) {
-        ASSERT_EQ(FastKindOf(e), FAST_INVALID) << "pattern " << pattern;
+        ASSERT_TRUE(FastIsInvalid(e)) << "pattern " << pattern;
         continue;
       }
-      ASSERT_EQ(FastLength(e), r.length) << "pattern " << pattern;
+      ASSERT_EQ(FastCodeLength(e), r.length) << "pattern " << pattern;
       if (r.entry.operation == OP_LITERAL) {
-        ASSERT_EQ(FastKindOf(e), FAST_LITERAL);
+        ASSERT_TRUE(FastIsLiteral(e));
+        ASSERT_EQ(FastConsume(e), r.length);
         ASSERT_EQ(FastValue(e), r.entry.value);
       } else if (r.entry.operation == OP_END_OF_BLOCK) {
-        ASSERT_EQ(FastKindOf(e), FAST_END);
+        ASSERT_TRUE(FastIsEnd(e));
+        ASSERT_EQ(FastConsume(e), r.length);
       } else {
-        ASSERT_EQ(FastKindOf(e), FAST_BASE);
+        ASSERT_TRUE(FastIsBase(e));
         ASSERT_EQ(FastExtra(e), r.entry.operation);
         ASSERT_EQ(FastValue(e), r.entry.value);
+        // Noted exactly when the lookahead reaches past what a following lookup of width 6 holds.
+        ASSERT_EQ((e & FAST_NOTE_SPAN) != 0, static_cast<int>(r.span) - static_cast<int>(FastConsume(e)) > 6);
       }
     }
   }
