@@ -28,7 +28,7 @@ inline constexpr size_t INFLATE_MIN_WINDOW = 256;
 inline constexpr size_t INFLATE_MAX_WINDOW = 32768;
 // Bytes a window buffer must have after its last window byte: the fast decoder's word copies may
 // write that far past the window's end. They are never part of the output.
-inline constexpr size_t INFLATE_WINDOW_SLACK = 16;
+inline constexpr size_t INFLATE_WINDOW_SLACK = 32;
 
 // The compressed bytes the caller has ready: the decoder takes them from `next` while `count`
 // is above 0, and asks the hooks for more only when it needs a byte and `count` is 0.

@@ -12,9 +12,10 @@
 //   stream's end the whole bytes read beyond the furthest of those and the consumed bits are
 //   given back, so the zlib trailer is read from the same byte.
 // - Output: the same window, flushed at the same points (only on the careful path). A match is
-//   copied by words that may run up to INFLATE_WINDOW_SLACK bytes past its end; in a circular
-//   window the bytes past the write position are the history of the longest distances, so the
-//   copy keeps them beforehand and puts them back after.
+//   copied by words that may run up to INFLATE_WINDOW_SLACK bytes past its end. In the circular
+//   window the bytes past the write position are the previous cycle, which the longest
+//   distances read; so the decoder keeps a copy of each full window as it is flushed (and of
+//   the window as the stream finds it), and a source in the previous cycle is read from there.
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -39,8 +40,8 @@ constexpr uint32_t kFastWindowRoom = 2 + 258;
 // A refill leaves at least 56 bits: three literal codes take at most 45; a length code with its
 // extra bits and a distance code with its extra bits take at most 15 + 5 + 15 + 13 = 48.
 static_assert(3 * 15 <= 56 && 15 + 5 + 15 + 13 <= 56);
-// Word copies write at most 15 bytes past a match's end.
-constexpr size_t kCopyOvershoot = 16;
+// Word copies write at most 31 bytes past a match's end.
+constexpr size_t kCopyOvershoot = 32;
 static_assert(INFLATE_WINDOW_SLACK >= kCopyOvershoot);
 
 inline uint64_t Low64(unsigned n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
@@ -58,71 +59,42 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
   std::memcpy(dst, w, 16);
 }
 
-// A run of 1 to 7 bytes whose source ends before its destination: two moves that overlap in the
-// middle, nothing written past the run.
-[[gnu::always_inline]] inline void CopyShort(BYTE* dst, const BYTE* src, uint32_t length) {
-  if (length >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, src, 4);
-    std::memcpy(&tail, src + length - 4, 4);
-    std::memcpy(dst, &head, 4);
-    std::memcpy(dst + length - 4, &tail, 4);
-  } else if (length >= 2) {
-    uint16_t head, tail;
-    std::memcpy(&head, src, 2);
-    std::memcpy(&tail, src + length - 2, 2);
-    std::memcpy(dst, &head, 2);
-    std::memcpy(dst + length - 2, &tail, 2);
-  } else {
-    dst[0] = src[0];
-  }
-}
-
 // Copies a match whose source does not wrap (distance <= the destination's offset in the
 // window), with room for kCopyOvershoot bytes past its end. Distances of 16 and more copy 16
 // bytes at a time, 8 to 15 eight at a time (each block reads only bytes already written);
 // distance 1 repeats its byte by words; distances 2 to 7 overlap their own output and go byte
 // by byte until a multiple of the distance of 8 or more is written, then by words from that
-// far back. The bytes past the end are kept and put back.
+// far back.
 [[gnu::always_inline]] inline void CopyMatchWords(BYTE* dst, uint32_t distance, uint32_t length) {
   const BYTE* src = dst - distance;
-  BYTE kept[kCopyOvershoot];
-  std::memcpy(kept, dst + length, kCopyOvershoot);
+  // The first 32 bytes unconditionally: most matches end within them.
   if (distance >= 16) {
-    uint32_t i = 0;
-    do Copy16(dst + i, src + i);
-    while ((i += 16) < length);
+    Copy16(dst, src);
+    Copy16(dst + 16, src + 16);
+    for (uint32_t i = 32; i < length; i += 16) Copy16(dst + i, src + i);
   } else if (distance >= 8) {
-    uint32_t i = 0;
-    do Copy8(dst + i, src + i);
-    while ((i += 8) < length);
+    Copy8(dst, src);
+    Copy8(dst + 8, src + 8);
+    Copy8(dst + 16, src + 16);
+    Copy8(dst + 24, src + 24);
+    for (uint32_t i = 32; i < length; i += 8) Copy8(dst + i, src + i);
   } else if (distance == 1) {
     const uint64_t pattern = dst[-1] * 0x0101010101010101ull;
-    uint32_t i = 0;
-    do std::memcpy(dst + i, &pattern, 8);
-    while ((i += 8) < length);
+    for (uint32_t i = 0; i < 32; i += 8) std::memcpy(dst + i, &pattern, 8);
+    for (uint32_t i = 32; i < length; i += 8) std::memcpy(dst + i, &pattern, 8);
   } else {
     const uint32_t wide = distance * ((8 + distance - 1) / distance);
     const uint32_t head = std::min(length, wide);
     for (uint32_t i = 0; i < head; i++) dst[i] = src[i];
     for (uint32_t i = head; i < length; i += 8) Copy8(dst + i, dst + i - wide);
   }
-  std::memcpy(dst + length, kept, kCopyOvershoot);
 }
 
-// The part of a match whose source lies in the previous cycle of the window, at its end: it may
-// overlap the destination from ahead (a forward copy, memmove, is right then) and is copied
-// exactly, since the bytes past it are that source's continuation.
-[[gnu::always_inline]] inline void CopyWrappedHead(BYTE* dst, const BYTE* src, uint32_t head) {
-  if (head < 8) {
-    CopyShort(dst, src, head);
-  } else if (src >= dst + head) {
-    uint32_t i = 0;
-    for (; i + 8 <= head; i += 8) Copy8(dst + i, src + i);
-    if (i < head) Copy8(dst + head - 8, src + head - 8);
-  } else {
-    std::memmove(dst, src, head);
-  }
+// The part of a match whose source lies in the previous cycle of the window: from the copy of
+// that cycle, never the same buffer, with room for kCopyOvershoot bytes past its end.
+[[gnu::always_inline]] inline void CopyFromHistory(BYTE* dst, const BYTE* src, uint32_t head) {
+  Copy16(dst, src);
+  for (uint32_t i = 16; i < head; i += 16) Copy16(dst + i, src + i);
 }
 
 }  // namespace
@@ -145,6 +117,7 @@ struct FastInflateDecoder::State {
 
   CodeTableSet codeLengthSet;
   // Made once per decoder and reused by every dynamic block of every stream.
+  std::unique_ptr<BYTE[]> history{new BYTE[INFLATE_MAX_WINDOW + kCopyOvershoot]()};
   std::unique_ptr<uint32_t[]> literalFast{new uint32_t[FastTableCapacity(kFastLiteralBits)]};
   std::unique_ptr<uint32_t[]> distanceFast{new uint32_t[FastTableCapacity(kFastDistanceBits)]};
 
@@ -212,8 +185,10 @@ struct FastInflateDecoder::State {
     window[windowPos++] = b;
     return windowPos == windowSize ? FlushWindow() : 0;
   }
+  // A full window becomes the previous cycle, as the hook leaves it.
   int FlushWindow() {
     int rc = hooks->FlushInflateWindow(windowPos);
+    if (rc == 0 && windowPos == windowSize) std::memcpy(history.get(), window, windowSize);
     windowPos = 0;
     return rc;
   }
@@ -223,6 +198,9 @@ struct FastInflateDecoder::State {
   int DecodeCarefully(const uint32_t* table, unsigned bits, uint32_t& entry);
   int InflateCodes(const uint32_t* literals, const uint32_t* distances);
   int FastLoop(const uint32_t* literals, const uint32_t* distances);
+  int FastLoopBody(const uint32_t* literals, const uint32_t* distances);
+  int FastLoopGeneric(const uint32_t* literals, const uint32_t* distances);
+  int FastLoopBmi2(const uint32_t* literals, const uint32_t* distances);
   void CopyMatchInWindow(uint32_t length, uint32_t distance);
   int CopyMatch(uint32_t length, uint32_t distance);
 };
@@ -249,6 +227,7 @@ int FastInflateDecoder::InflateStream(BYTE* window, size_t windowSize) {
   s.taken = 0;
   s.frontier = 0;
   s.hookFailed = false;
+  std::memcpy(s.history.get(), window, windowSize);
   bool last = false;
   int rc = 0;
   do {
@@ -328,19 +307,21 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
 
 // The fast loop: runs while there is plenty of input and window room, so no hook is due. The
 // hot state lives in locals: the window's byte stores could alias the decoder's members and
-// would make the compiler reload them at every step. Returns 0 when it stops for lack of input
-// or room, -1 at the end of the block, or a failure code.
-int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t* distances) {
+// would make the compiler reload them at every step; the members are read only on rare paths,
+// which they stay right for, as the loop changes none of them. Returns 0 when it stops for lack
+// of input or room, -1 at the end of the block, or a failure code.
+[[gnu::always_inline]] inline int FastInflateDecoder::State::FastLoopBody(const uint32_t* literals,
+                                                                          const uint32_t* distances) {
+  // Windows below the room (256 bytes) are decoded on the careful path alone.
+  if (inEnd - in < kFastInputBytes || windowSize < kFastWindowRoom || windowPos > windowSize - kFastWindowRoom)
+    return 0;
   uint64_t bits = bitBuffer;
   unsigned count = bitCount;
   const BYTE* next = in;
-  const BYTE* const first = in;
-  const BYTE* const end = inEnd;
+  const BYTE* const inputLimit = inEnd - kFastInputBytes;
   BYTE* const out = window;
   uint32_t pos = windowPos;
-  const uint32_t size = windowSize;
-  const int64_t takenBefore = taken;
-  int64_t reach = frontier;
+  const uint32_t posLimit = windowSize - kFastWindowRoom;
   int rc = 0;
 
   // A word of input above the bits held; the bytes past the whole ones it adds are the input's
@@ -354,7 +335,8 @@ int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t
   };
   auto lookup = [&](const uint32_t* table, unsigned tableBits) {
     uint32_t e = table[bits & LowBits(tableBits)];
-    if (FastIsLink(e)) e = table[FastLinkStart(e) + ((bits >> tableBits) & Mask(FastCodeLength(e)))];
+    if (FastIsLink(e)) [[unlikely]]
+      e = table[FastLinkStart(e) + ((bits >> tableBits) & Mask(FastCodeLength(e)))];
     return e;
   };
   auto consume = [&](uint32_t e) {
@@ -366,13 +348,16 @@ int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t
     return static_cast<uint32_t>((before & Mask(FastConsume(e))) >> FastCodeLength(e));
   };
   auto note = [&](uint32_t e) {
-    const int64_t at = (takenBefore + (next - first)) * 8 - static_cast<int64_t>(count) + FastSpan(e);
-    reach = std::max(reach, at);
+    const int64_t at = (taken + (next - in)) * 8 - static_cast<int64_t>(count) + FastSpan(e);
+    frontier = std::max(frontier, at);
   };
 
-  while (end - next >= kFastInputBytes && size - pos >= kFastWindowRoom) {
-    refill();
-    uint32_t e = lookup(literals, kFastLiteralBits);
+  // Each round starts with the entry of its first symbol looked up and at least 56 bits held,
+  // and ends by refilling and looking up the next round's first entry: after a match, before
+  // the copy, so that the lookup is already done when the copy's branches have settled.
+  refill();
+  uint32_t e = lookup(literals, kFastLiteralBits);
+  do {
     if (FastIsLiteral(e)) {
       consume(e);
       out[pos++] = static_cast<BYTE>(e >> 16);
@@ -384,12 +369,14 @@ int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t
         if (FastIsLiteral(e)) {
           consume(e);
           out[pos++] = static_cast<BYTE>(e >> 16);
+          refill();
+          e = lookup(literals, kFastLiteralBits);
           continue;
         }
       }
       refill();  // e depends only on bits already held
     }
-    if (e & FAST_EXCEPTIONAL) {
+    if (e & FAST_EXCEPTIONAL) [[unlikely]] {
       note(e);
       if (FastIsEnd(e)) {
         consume(e);
@@ -399,40 +386,60 @@ int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t
       }
       break;
     }
-    if (e & FAST_NOTE_SPAN) note(e);
+    if (e & FAST_NOTE_SPAN) [[unlikely]] note(e);
     uint64_t before = bits;
     consume(e);
     uint32_t length = FastValue(e) + extraBits(before, e);
 
     e = lookup(distances, kFastDistanceBits);
-    if (e & FAST_EXCEPTIONAL) {
+    if (e & FAST_EXCEPTIONAL) [[unlikely]] {
       note(e);
       rc = INFLATE_INVALID_DATA;
       break;
     }
-    if (e & FAST_NOTE_SPAN) note(e);
+    if (e & FAST_NOTE_SPAN) [[unlikely]] note(e);
     before = bits;
     consume(e);
     uint32_t distance = FastValue(e) + extraBits(before, e);
+    refill();
+    const uint32_t following = lookup(literals, kFastLiteralBits);
 
-    if (distance > size) distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
     if (distance > pos) {
+      const uint32_t size = windowSize;
+      if (distance > size) distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
       const uint32_t head = std::min(distance - pos, length);
-      CopyWrappedHead(out + pos, out + size - (distance - pos), head);
+      CopyFromHistory(out + pos, history.get() + size - (distance - pos), head);
       pos += head;
       length -= head;
-      if (length == 0) continue;
     }
-    CopyMatchWords(out + pos, distance, length);
-    pos += length;
-  }
+    if (length > 0) {
+      CopyMatchWords(out + pos, distance, length);
+      pos += length;
+    }
+    e = following;
+  } while (next <= inputLimit && pos <= posLimit);
+  taken += next - in;
   bitBuffer = bits;
   bitCount = count;
   in = next;
-  taken = takenBefore + (next - first);
   windowPos = pos;
-  frontier = reach;
   return rc;
+}
+
+int FastInflateDecoder::State::FastLoopGeneric(const uint32_t* literals, const uint32_t* distances) {
+  return FastLoopBody(literals, distances);
+}
+
+// The same loop where the processor has BMI2, whose shifts by a variable count and masks of
+// the low bits are single instructions; chosen at run time.
+[[gnu::target("bmi2")]] int FastInflateDecoder::State::FastLoopBmi2(const uint32_t* literals,
+                                                                    const uint32_t* distances) {
+  return FastLoopBody(literals, distances);
+}
+
+int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t* distances) {
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  return bmi2 ? FastLoopBmi2(literals, distances) : FastLoopGeneric(literals, distances);
 }
 
 // A match that ends at the window's end or before it.
@@ -440,7 +447,7 @@ void FastInflateDecoder::State::CopyMatchInWindow(uint32_t length, uint32_t dist
   distance = ((distance - 1) & (windowSize - 1)) + 1;  // modulo W; a multiple of W is W itself
   if (distance > windowPos) {
     const uint32_t head = std::min(distance - windowPos, length);
-    CopyWrappedHead(window + windowPos, window + windowSize - (distance - windowPos), head);
+    CopyFromHistory(window + windowPos, history.get() + windowSize - (distance - windowPos), head);
     windowPos += head;
     length -= head;
     if (length == 0) return;
