@@ -711,3 +711,119 @@ TEST(InflateFastAgainstReadable, DamagedStreamsBehaveAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window as RFC 1951 and the readable decoder see it: a ring of W bytes, zero-filled at the
+// start, so a distance past the start of the output reads zeros.
+struct RingModel {
+  explicit RingModel(size_t w) : ring(w, 0) {}
+  void Put(uint8_t b) {
+    ring[out.size() % ring.size()] = b;
+    out.push_back(b);
+  }
+  void Match(unsigned length, unsigned distance) {
+    for (unsigned i = 0; i < length; i++) Put(ring[(out.size() + ring.size() - distance) % ring.size()]);
+  }
+  std::vector<uint8_t> ring;
+  Bytes out;
+};
+
+}  // namespace
+
+// Random literals and matches with the fixed codes, at the distances where the fast decoder's
+// copies change their way: 1 to 8 and 15 to 17 (overlapping their own output), 31 to 33, just
+// behind the write position in the previous cycle (W - 40 to W, where the word copies overrun
+// the match's end), and past the start of the output (zeros). Lengths from 3 to 258; the output
+// runs over several windows, so matches end at and near the window's end, and the stream ends
+// with the last byte of the input.
+TEST(InflateFastAgainstReadable, MatchesAtEveryDistanceTheCopiesTellApart) {
+  std::mt19937 rng(32768);
+  for (size_t windowSize : {size_t{256}, size_t{1024}, size_t{32768}}) {
+    std::vector<unsigned> distances = {1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 31, 32, 33, 100};
+    for (unsigned back = 0; back <= 40; back++) distances.push_back(static_cast<unsigned>(windowSize) - back);
+    for (int round = 0; round < 6; round++) {
+      SCOPED_TRACE("window " + std::to_string(windowSize) + " round " + std::to_string(round));
+      BitWriter w;
+      w.Bits(1, 1);
+      w.Bits(1, 2);
+      RingModel model(windowSize);
+      while (model.out.size() < 3 * windowSize + 5000) {
+        if (rng() % 3 == 0) {
+          const uint8_t b = static_cast<uint8_t>(rng());
+          FixedLiteral(w, b);
+          model.Put(b);
+          continue;
+        }
+        const unsigned length = rng() % 4 == 0 ? 3 + rng() % 256 : 3 + rng() % 40;
+        const unsigned distance = distances[rng() % distances.size()];
+        FixedMatch(w, length, distance);
+        model.Match(length, distance);
+      }
+      FixedLiteral(w, 256);
+      InflateSetup setup;
+      setup.windowSize = windowSize;
+      setup.sliceSize = round % 2 ? 8192 : 1 + rng() % 700;
+      InflateRun readable = RunInflate<InflateDecoder>(w.bytes(), setup);
+      ASSERT_EQ(readable.result, 0);
+      ASSERT_EQ(readable.output, model.out);
+      ASSERT_EQ(readable.endPosition, w.bytes().size());
+      ASSERT_EQ(RunInflate<FastInflateDecoder>(w.bytes(), setup), readable);
+    }
+  }
+}
+
+// A dynamic block whose codes run from 1 to 15 bits in both sets, so that the fast tables' sub-
+// tables (above 11 bits for literals and lengths, 8 for distances) decode as often as the
+// first level; then the same stream cut short at every length, and damaged.
+TEST(InflateFastAgainstReadable, SubTableCodesDecodeAlike) {
+  using namespace inflate_tables;
+  // 16 symbols of lengths 1, 2, ..., 14, 15, 15: a complete code.
+  const int literals[16] = {'x', 257, 'y', 265, 'z', 270, 'w', 280, 'v', 284, 285, 'u', 'q', 256, 'r', 's'};
+  DynamicHeader h;
+  h.literalLengths.assign(286, 0);
+  h.distanceLengths.assign(16, 0);
+  for (int i = 0; i < 16; i++) {
+    h.literalLengths[literals[i]] = std::min(i + 1, 15);
+    h.distanceLengths[i] = std::min(i + 1, 15);
+  }
+  std::mt19937 rng(15);
+  BitWriter w;
+  w.Bits(1, 1);
+  w.Bits(2, 2);
+  DynamicCodes c = WriteDynamicHeader(w, h);
+  RingModel model(32768);
+  for (int n = 0; n < 3000; n++) {
+    const int symbol = literals[rng() % 16];
+    if (symbol == 256) continue;
+    Emit(w, c.literal, c.literalLengths, symbol);
+    if (symbol < 256) {
+      model.Put(static_cast<uint8_t>(symbol));
+      continue;
+    }
+    const unsigned lengthExtra = kLengthExtra[symbol - 257];
+    const unsigned lengthBits = rng() & LowBits(lengthExtra);
+    w.Bits(lengthBits, lengthExtra);
+    const unsigned d = rng() % 16;
+    Emit(w, c.distance, c.distanceLengths, static_cast<int>(d));
+    const unsigned distanceBits = rng() & LowBits(kDistanceExtra[d]);
+    w.Bits(distanceBits, kDistanceExtra[d]);
+    model.Match(kLengthBase[symbol - 257] + lengthBits, kDistanceBase[d] + distanceBits);
+  }
+  Emit(w, c.literal, c.literalLengths, 256);
+  const Bytes stream = w.bytes();
+  InflateRun whole = RunInflate<InflateDecoder>(stream, {});
+  ASSERT_EQ(whole.result, 0);
+  ASSERT_EQ(whole.output, model.out);
+  ASSERT_EQ(RunInflate<FastInflateDecoder>(stream, {}), whole);
+  for (size_t keep = 0; keep < stream.size(); keep += 1 + keep / 50) {
+    SCOPED_TRACE("cut to " + std::to_string(keep) + " bytes");
+    Bytes part(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(keep));
+    InflateRun readable = RunInflate<InflateDecoder>(part, {});
+    EXPECT_EQ(readable.result, 10);  // the input hook's code
+    EXPECT_EQ(RunInflate<FastInflateDecoder>(part, {}), readable);
+    Bytes damaged = stream;
+    damaged[keep] ^= static_cast<uint8_t>(1u << (keep % 8));
+    EXPECT_EQ(RunInflate<FastInflateDecoder>(damaged, {}), RunInflate<InflateDecoder>(damaged, {}));
+  }
+}
