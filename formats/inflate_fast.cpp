@@ -316,12 +316,14 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
   if (inEnd - in < kFastInputBytes || windowSize < kFastWindowRoom || windowPos > windowSize - kFastWindowRoom)
     return 0;
   uint64_t bits = bitBuffer;
+  // The bits held are the low six bits of `count`; entries are subtracted whole, and what they
+  // leave above those six bits is never read.
   unsigned count = bitCount;
   const BYTE* next = in;
   const BYTE* const inputLimit = inEnd - kFastInputBytes;
   BYTE* const out = window;
-  uint32_t pos = windowPos;
-  const uint32_t posLimit = windowSize - kFastWindowRoom;
+  BYTE* dst = window + windowPos;
+  BYTE* const dstLimit = window + (windowSize - kFastWindowRoom);
   int rc = 0;
 
   // A word of input above the bits held; the bytes past the whole ones it adds are the input's
@@ -329,8 +331,8 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
   auto refill = [&] {
     uint64_t word;
     std::memcpy(&word, next, 8);
-    bits |= word << count;
-    next += (63 - count) >> 3;
+    bits |= word << (count & 63);
+    next += 7 - ((count >> 3) & 7);
     count |= 56;
   };
   auto lookup = [&](const uint32_t* table, unsigned tableBits) {
@@ -339,16 +341,17 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
       e = table[FastLinkStart(e) + ((bits >> tableBits) & Mask(FastCodeLength(e)))];
     return e;
   };
+  // The entry's low six bits are its count (bit 5 is clear): a single shift.
   auto consume = [&](uint32_t e) {
-    bits >>= FastConsume(e);
-    count -= FastConsume(e);
+    bits >>= (e & 63);
+    count -= e;
   };
   // The extra bits above the code, from the bits as they were before the entry was consumed.
   auto extraBits = [](uint64_t before, uint32_t e) {
     return static_cast<uint32_t>((before & Mask(FastConsume(e))) >> FastCodeLength(e));
   };
   auto note = [&](uint32_t e) {
-    const int64_t at = (taken + (next - in)) * 8 - static_cast<int64_t>(count) + FastSpan(e);
+    const int64_t at = (taken + (next - in)) * 8 - static_cast<int64_t>(count & 63) + FastSpan(e);
     frontier = std::max(frontier, at);
   };
 
@@ -360,15 +363,15 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
   do {
     if (FastIsLiteral(e)) {
       consume(e);
-      out[pos++] = static_cast<BYTE>(e >> 16);
+      *dst++ = static_cast<BYTE>(e >> 16);
       e = lookup(literals, kFastLiteralBits);
       if (FastIsLiteral(e)) {
         consume(e);
-        out[pos++] = static_cast<BYTE>(e >> 16);
+        *dst++ = static_cast<BYTE>(e >> 16);
         e = lookup(literals, kFastLiteralBits);
         if (FastIsLiteral(e)) {
           consume(e);
-          out[pos++] = static_cast<BYTE>(e >> 16);
+          *dst++ = static_cast<BYTE>(e >> 16);
           refill();
           e = lookup(literals, kFastLiteralBits);
           continue;
@@ -381,12 +384,13 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
       if (FastIsEnd(e)) {
         consume(e);
         rc = -1;
-      } else {
-        rc = INFLATE_INVALID_DATA;
+        break;
       }
-      break;
+      if (FastIsInvalid(e)) {
+        rc = INFLATE_INVALID_DATA;
+        break;
+      }
     }
-    if (e & FAST_NOTE_SPAN) [[unlikely]] note(e);
     uint64_t before = bits;
     consume(e);
     uint32_t length = FastValue(e) + extraBits(before, e);
@@ -394,35 +398,37 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
     e = lookup(distances, kFastDistanceBits);
     if (e & FAST_EXCEPTIONAL) [[unlikely]] {
       note(e);
-      rc = INFLATE_INVALID_DATA;
-      break;
+      if (FastIsInvalid(e)) {
+        rc = INFLATE_INVALID_DATA;
+        break;
+      }
     }
-    if (e & FAST_NOTE_SPAN) [[unlikely]] note(e);
     before = bits;
     consume(e);
     uint32_t distance = FastValue(e) + extraBits(before, e);
     refill();
     const uint32_t following = lookup(literals, kFastLiteralBits);
 
-    if (distance > pos) {
+    const auto pos = static_cast<uint32_t>(dst - out);
+    if (distance > pos) [[unlikely]] {
       const uint32_t size = windowSize;
       if (distance > size) distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
       const uint32_t head = std::min(distance - pos, length);
-      CopyFromHistory(out + pos, history.get() + size - (distance - pos), head);
-      pos += head;
+      CopyFromHistory(dst, history.get() + size - (distance - pos), head);
+      dst += head;
       length -= head;
     }
     if (length > 0) {
-      CopyMatchWords(out + pos, distance, length);
-      pos += length;
+      CopyMatchWords(dst, distance, length);
+      dst += length;
     }
     e = following;
-  } while (next <= inputLimit && pos <= posLimit);
+  } while (next <= inputLimit && dst <= dstLimit);
   taken += next - in;
   bitBuffer = bits;
-  bitCount = count;
+  bitCount = count & 63;
   in = next;
-  windowPos = pos;
+  windowPos = static_cast<uint32_t>(dst - out);
   return rc;
 }
 

@@ -365,14 +365,16 @@ static_assert(kFixedCodes.literalWidth == 7 && kFixedCodes.distanceWidth == 5);
 // sub-table. One load decides a step: the entry carries everything the decoding needs.
 //
 // Entry layout:
-//   bits 0-4    bits to consume: the code's length, plus the extra bits for a length or distance
-//   bit 5       FAST_LITERAL, value is the byte
-//   bit 6       FAST_EXCEPTIONAL: the end of block (value 256) or an invalid code (value 0)
-//   bit 7       FAST_LINK: value is where the sub-table starts, bits 8-11 its width
-//   bits 8-11   the code's length (for a link: the sub-table's width)
+//   bits 0-4    bits to consume: the code's length, plus the extra bits for a length or distance;
+//               bit 5 stays 0, so that the low six bits are the count a 64-bit shift takes
+//   bit 6       FAST_EXCEPTIONAL: the end of block, an invalid code, or a length or distance
+//               whose span must be noted (value below kFastInvalidValue)
+//   bit 7       FAST_LINK: bits 16-31 are where the sub-table starts, bits 8-11 its width
+//   bits 8-11   the code's length
 //   bits 12-15  the code's span: the bits the readable decoder holds before it can act on it
-//   bits 16-30  value: the byte, or the base length or distance (at most 24577)
-//   bit 31      FAST_NOTE_SPAN (lengths and distances only); for a link, bits 16-31 are the start
+//   bits 16-30  value: the byte, the base length or distance (at most 24577), or
+//               kFastEndValue / kFastInvalidValue
+//   bit 31      FAST_LITERAL (for a link: the top bit of its start)
 // A sub-table entry holds its code's whole length, so it is used exactly like a first-level one.
 //
 // The span lets the fast decoder take input bytes exactly when the readable one would. It need
@@ -382,15 +384,16 @@ static_assert(kFixedCodes.literalWidth == 7 && kFixedCodes.distanceWidth == 5);
 // length, the literal/length table after a literal or a distance). A literal's span less its
 // length is below its own table's width (sub-tables are never wider than the first level), so
 // literals never need noting. The end of a block and an invalid code, which no lookup of the
-// block follows, are always noted.
+// block follows, are always noted. Lengths and distances that must be noted are rare (a length
+// code of one or two bits), so they take the exceptional path.
 inline constexpr unsigned kFastLiteralBits = 11;
 inline constexpr unsigned kFastDistanceBits = 8;
 
-inline constexpr uint32_t FAST_LITERAL = 1u << 5;
 inline constexpr uint32_t FAST_EXCEPTIONAL = 1u << 6;
 inline constexpr uint32_t FAST_LINK = 1u << 7;
-inline constexpr uint32_t FAST_NOTE_SPAN = 1u << 31;
-inline constexpr uint32_t kFastEndValue = 256;
+inline constexpr uint32_t FAST_LITERAL = 1u << 31;
+inline constexpr uint32_t kFastEndValue = 0x7FFF;
+inline constexpr uint32_t kFastInvalidValue = 0x7FFE;
 
 constexpr uint32_t MakeFastEntry(uint32_t flags, unsigned consume, unsigned length, unsigned span, uint32_t value) {
   return consume | flags | (length << 8) | (span << 12) | (value << 16);
@@ -401,13 +404,17 @@ constexpr unsigned FastExtra(uint32_t e) { return FastConsume(e) - FastCodeLengt
 constexpr unsigned FastSpan(uint32_t e) { return (e >> 12) & 15; }
 constexpr uint32_t FastValue(uint32_t e) { return (e >> 16) & 0x7FFF; }
 constexpr uint32_t FastLinkStart(uint32_t e) { return e >> 16; }
-constexpr bool FastIsLiteral(uint32_t e) { return (e & FAST_LITERAL) != 0; }
 constexpr bool FastIsLink(uint32_t e) { return (e & FAST_LINK) != 0; }
+// The kinds of an entry that is not a link.
+constexpr bool FastIsLiteral(uint32_t e) { return (e & FAST_LITERAL) != 0; }
 constexpr bool FastIsEnd(uint32_t e) { return (e & FAST_EXCEPTIONAL) != 0 && FastValue(e) == kFastEndValue; }
-constexpr bool FastIsInvalid(uint32_t e) { return (e & FAST_EXCEPTIONAL) != 0 && FastValue(e) != kFastEndValue; }
+constexpr bool FastIsInvalid(uint32_t e) { return (e & FAST_EXCEPTIONAL) != 0 && FastValue(e) == kFastInvalidValue; }
+constexpr bool FastIsNoted(uint32_t e) { return (e & FAST_EXCEPTIONAL) != 0 && FastValue(e) < kFastInvalidValue; }
 // A length or distance base.
-constexpr bool FastIsBase(uint32_t e) { return (e & (FAST_LITERAL | FAST_EXCEPTIONAL | FAST_LINK)) == 0; }
+constexpr bool FastIsBase(uint32_t e) { return !FastIsLiteral(e) && (!(e & FAST_EXCEPTIONAL) || FastIsNoted(e)); }
 static_assert(FastConsume(MakeFastEntry(0, 15 + 13, 15, 15, 24577)) == 28 && FastValue(MakeFastEntry(0, 28, 15, 15, 24577)) == 24577);
+static_assert(kLengthBase[28] < kFastInvalidValue && kDistanceBase[29] < kFastInvalidValue);
+static_assert(((15 + 13) & 32) == 0, "bit 5 is never part of the count");
 
 // Capacity: the first level, plus at most one sub-table per first-level index, each of at most
 // 2^(15 - bits) entries (codes are at most 15 bits long), 2^15 entries in all; the starts fit the
@@ -419,16 +426,16 @@ static_assert(FastTableCapacity(kFastLiteralBits) - 1 <= 0xFFFF, "sub-table star
 // first-level width of the table the lookup after a base entry uses.
 constexpr uint32_t FastEntryFor(int value, unsigned simpleCount, const uint16_t* base, const uint8_t* extra,
                                 unsigned length, unsigned span, unsigned followingWidth) {
-  if (value < 0) return MakeFastEntry(FAST_EXCEPTIONAL, length, length, span, 0);
+  if (value < 0) return MakeFastEntry(FAST_EXCEPTIONAL, length, length, span, kFastInvalidValue);
   const auto v = static_cast<unsigned>(value);
   if (v < simpleCount) {
     if (v < 256) return MakeFastEntry(FAST_LITERAL, length, length, span, v);
     return MakeFastEntry(FAST_EXCEPTIONAL, length, length, span, kFastEndValue);
   }
   const unsigned op = extra[v - simpleCount];
-  if (op > 14) return MakeFastEntry(FAST_EXCEPTIONAL, length, length, span, 0);
+  if (op > 14) return MakeFastEntry(FAST_EXCEPTIONAL, length, length, span, kFastInvalidValue);
   const bool note = static_cast<int>(span) - static_cast<int>(length + op) > static_cast<int>(followingWidth);
-  return MakeFastEntry(note ? FAST_NOTE_SPAN : 0u, length + op, length, span, base[v - simpleCount]);
+  return MakeFastEntry(note ? FAST_EXCEPTIONAL : 0u, length + op, length, span, base[v - simpleCount]);
 }
 
 // Fills a fast table from the codes BuildHuffmanTables visits, in the same pass that checks the
@@ -518,7 +525,7 @@ constexpr int BuildFastTable(const uint8_t* lengths, unsigned count, unsigned si
 // A distance table for a block without distance codes: every lookup is invalid at once, with
 // nothing fetched, as the readable decoder fails on a set without codes.
 constexpr void FillEmptyFastTable(uint32_t* out, unsigned bits) {
-  for (uint32_t i = 0; i < (1u << bits); i++) out[i] = MakeFastEntry(FAST_EXCEPTIONAL, 0, 0, 0, 0);
+  for (uint32_t i = 0; i < (1u << bits); i++) out[i] = MakeFastEntry(FAST_EXCEPTIONAL, 0, 0, 0, kFastInvalidValue);
 }
 
 // The fixed codes' fast tables: every fixed code fits the first level, so no sub-table.

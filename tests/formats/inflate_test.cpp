@@ -668,7 +668,7 @@ TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
         ASSERT_EQ(FastExtra(e), r.entry.operation);
         ASSERT_EQ(FastValue(e), r.entry.value);
         // Noted exactly when the lookahead reaches past what a following lookup of width 6 holds.
-        ASSERT_EQ((e & FAST_NOTE_SPAN) != 0, static_cast<int>(r.span) - static_cast<int>(FastConsume(e)) > 6);
+        ASSERT_EQ(FastIsNoted(e), static_cast<int>(r.span) - static_cast<int>(FastConsume(e)) > 6);
       }
     }
   }
