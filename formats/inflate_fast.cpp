@@ -33,10 +33,10 @@ namespace {
 
 // The fast loop runs while it can make two refills and write the longest step without a hook:
 // - a refill loads 8 bytes and moves on at most 7, so two need 15 bytes of input;
-// - a step writes at most two literals and a match of 258 bytes, so the window keeps every
-//   flush on the careful path, where the readable decoder makes it.
+// - a step writes at most two literals and a match of 258 bytes and must not fill the window,
+//   so that every flush happens on the careful path, where the readable decoder makes it.
 constexpr ptrdiff_t kFastInputBytes = 15;
-constexpr uint32_t kFastWindowRoom = 2 + 258;
+constexpr uint32_t kFastWindowRoom = 2 + 258 + 1;
 // A refill leaves at least 56 bits: three literal codes take at most 45; a length code with its
 // extra bits and a distance code with its extra bits take at most 15 + 5 + 15 + 13 = 48.
 static_assert(3 * 15 <= 56 && 15 + 5 + 15 + 13 <= 56);
@@ -240,14 +240,15 @@ int FastInflateDecoder::InflateStream(BYTE* window, size_t windowSize) {
 
 // The fast tables straight from the code lengths, checked as the readable decoder checks its
 // sets: the literal/length set must be complete, an incomplete distance set is accepted. Each
-// table's entries note their span against the readable width of the other.
+// table's entries note their span against what the lookups after them hold.
 int FastInflateDecoder::State::InflateDynamicCodes(const uint8_t* lengths, unsigned literalCount,
                                                    unsigned distanceCount) {
   const uint8_t* distanceLengths = lengths + literalCount;
   const unsigned literalWidth = FirstLevelWidth(lengths, literalCount, kLiteralWidth);
   const unsigned distanceWidth = FirstLevelWidth(distanceLengths, distanceCount, kDistanceWidth);
   int width = kLiteralWidth;
-  int rc = BuildFastTable(lengths, literalCount, 257, kLengthBase, kLengthExtra, distanceWidth, kFastLiteralBits,
+  const unsigned coverage = LengthCoverage(literalWidth, distanceWidth, ShortestCode(distanceLengths, distanceCount));
+  int rc = BuildFastTable(lengths, literalCount, 257, kLengthBase, kLengthExtra, coverage, kFastLiteralBits,
                           literalFast.get(), FastTableCapacity(kFastLiteralBits), width);
   if (rc != 0) return rc;
   width = kDistanceWidth;
@@ -350,10 +351,9 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
   auto extraBits = [](uint64_t before, uint32_t e) {
     return static_cast<uint32_t>((before & Mask(FastConsume(e))) >> FastCodeLength(e));
   };
-  auto note = [&](uint32_t e) {
-    const int64_t at = (taken + (next - in)) * 8 - static_cast<int64_t>(count & 63) + FastSpan(e);
-    frontier = std::max(frontier, at);
-  };
+  // The consumed bits' position in the stream.
+  auto Position = [&] { return (taken + (next - in)) * 8 - static_cast<int64_t>(count & 63); };
+  auto note = [&](uint32_t e) { frontier = std::max(frontier, Position() + FastSpan(e)); };
 
   // Each round starts with the entry of its first symbol looked up and at least 56 bits held,
   // and ends by refilling and looking up the next round's first entry: after a match, before
@@ -391,6 +391,7 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
         break;
       }
     }
+    const uint32_t lengthEntry = e;
     uint64_t before = bits;
     consume(e);
     uint32_t length = FastValue(e) + extraBits(before, e);
@@ -399,6 +400,8 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
     if (e & FAST_EXCEPTIONAL) [[unlikely]] {
       note(e);
       if (FastIsInvalid(e)) {
+        // No lookup follows to cover the length's lookahead: note it from where it started.
+        frontier = std::max(frontier, Position() - FastConsume(lengthEntry) + FastSpan(lengthEntry));
         rc = INFLATE_INVALID_DATA;
         break;
       }

@@ -162,6 +162,14 @@ constexpr unsigned FirstLevelWidth(const uint8_t* lengths, unsigned count, unsig
   return longest == 0 ? 0 : ClampWidth(wanted, shortest, longest);
 }
 
+// The shortest code length of a set; 0 for a set without codes.
+constexpr unsigned ShortestCode(const uint8_t* lengths, unsigned count) {
+  unsigned shortest = 0;
+  for (unsigned i = 0; i < count; i++)
+    if (lengths[i] != 0 && (shortest == 0 || lengths[i] < shortest)) shortest = lengths[i];
+  return shortest;
+}
+
 struct NoTables {
   constexpr bool Allocate(uint32_t, uint32_t& at) { at = 0; return true; }
   constexpr void Clear() {}
@@ -384,8 +392,11 @@ static_assert(kFixedCodes.literalWidth == 7 && kFixedCodes.distanceWidth == 5);
 // length, the literal/length table after a literal or a distance). A literal's span less its
 // length is below its own table's width (sub-tables are never wider than the first level), so
 // literals never need noting. The end of a block and an invalid code, which no lookup of the
-// block follows, are always noted. Lengths and distances that must be noted are rare (a length
-// code of one or two bits), so they take the exceptional path.
+// block follows, are always noted. A length is also covered by the literal/length lookup after
+// its distance, which holds that table's width past a distance code of at least the shortest
+// distance length (LengthCoverage); only a failing distance lookup comes without it, and that
+// path notes the length itself. Lengths and distances that must be noted are then rare, and
+// take the exceptional path.
 inline constexpr unsigned kFastLiteralBits = 11;
 inline constexpr unsigned kFastDistanceBits = 8;
 
@@ -415,6 +426,11 @@ constexpr bool FastIsBase(uint32_t e) { return !FastIsLiteral(e) && (!(e & FAST_
 static_assert(FastConsume(MakeFastEntry(0, 15 + 13, 15, 15, 24577)) == 28 && FastValue(MakeFastEntry(0, 28, 15, 15, 24577)) == 24577);
 static_assert(kLengthBase[28] < kFastInvalidValue && kDistanceBase[29] < kFastInvalidValue);
 static_assert(((15 + 13) & 32) == 0, "bit 5 is never part of the count");
+
+// The lookahead past a length's bits that the lookups after it hold at least (see above).
+constexpr unsigned LengthCoverage(unsigned literalWidth, unsigned distanceWidth, unsigned shortestDistance) {
+  return std::max(distanceWidth, shortestDistance + literalWidth);
+}
 
 // Capacity: the first level, plus at most one sub-table per first-level index, each of at most
 // 2^(15 - bits) entries (codes are at most 15 bits long), 2^15 entries in all; the starts fit the
@@ -539,7 +555,7 @@ constexpr FixedFastTable<kFastLiteralBits> MakeFixedFastLiteral() {
   FixedFastTable<kFastLiteralBits> t{};
   int width = kFixedLiteralWidth;
   t.result = BuildFastTable(kFixedCodes.literalLengths, kMaxLiteralCodes, 257, kLengthBase, kLengthExtra,
-                            static_cast<unsigned>(kFixedCodes.distanceWidth), kFastLiteralBits, t.entries,
+                            LengthCoverage(kFixedLiteralWidth, kFixedDistanceWidth, 5), kFastLiteralBits, t.entries,
                             1u << kFastLiteralBits, width);
   return t;
 }
