@@ -416,10 +416,12 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
     if (distance > pos) [[unlikely]] {
       const uint32_t size = windowSize;
       if (distance > size) distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
-      const uint32_t head = std::min(distance - pos, length);
-      CopyFromHistory(dst, history.get() + size - (distance - pos), head);
-      dst += head;
-      length -= head;
+      if (distance > pos) {
+        const uint32_t head = std::min(distance - pos, length);
+        CopyFromHistory(dst, history.get() + size - (distance - pos), head);
+        dst += head;
+        length -= head;
+      }
     }
     if (length > 0) {
       CopyMatchWords(dst, distance, length);

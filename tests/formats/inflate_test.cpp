@@ -723,7 +723,8 @@ struct RingModel {
     out.push_back(b);
   }
   void Match(unsigned length, unsigned distance) {
-    for (unsigned i = 0; i < length; i++) Put(ring[(out.size() + ring.size() - distance) % ring.size()]);
+    const size_t d = (distance - 1) % ring.size() + 1;  // modulo W; W itself stays
+    for (unsigned i = 0; i < length; i++) Put(ring[(out.size() + ring.size() - d) % ring.size()]);
   }
   std::vector<uint8_t> ring;
   Bytes out;
@@ -734,14 +735,18 @@ struct RingModel {
 // Random literals and matches with the fixed codes, at the distances where the fast decoder's
 // copies change their way: 1 to 8 and 15 to 17 (overlapping their own output), 31 to 33, just
 // behind the write position in the previous cycle (W - 40 to W, where the word copies overrun
-// the match's end), and past the start of the output (zeros). Lengths from 3 to 258; the output
-// runs over several windows, so matches end at and near the window's end, and the stream ends
-// with the last byte of the input.
+// the match's end), past the start of the output (zeros), and past W (taken modulo W, as a
+// damaged stream in a small window has them). Lengths from 3 to 258; the output runs over
+// several windows, so matches end at and near the window's end, and the stream ends with the
+// last byte of the input.
 TEST(InflateFastAgainstReadable, MatchesAtEveryDistanceTheCopiesTellApart) {
   std::mt19937 rng(32768);
   for (size_t windowSize : {size_t{256}, size_t{1024}, size_t{32768}}) {
     std::vector<unsigned> distances = {1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 31, 32, 33, 100};
     for (unsigned back = 0; back <= 40; back++) distances.push_back(static_cast<unsigned>(windowSize) - back);
+    if (windowSize < 32768)
+      for (unsigned beyond : {1u, 7u, 100u, 2 * static_cast<unsigned>(windowSize) - 3})
+        distances.push_back(static_cast<unsigned>(windowSize) + beyond);
     for (int round = 0; round < 6; round++) {
       SCOPED_TRACE("window " + std::to_string(windowSize) + " round " + std::to_string(round));
       BitWriter w;
