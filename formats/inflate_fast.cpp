@@ -32,10 +32,12 @@ static_assert(std::endian::native == std::endian::little, "the bit buffer is fil
 namespace {
 
 // The fast loop runs while it can make two refills and write the longest step without a hook:
-// - a refill loads 8 bytes and moves on at most 7, so two need 15 bytes of input;
+// - a refill loads 8 bytes and moves on at most 7, so the two of a round need 15 bytes of input,
+//   and the first round, which also makes the refill before it, 22;
 // - a step writes at most two literals and a match of 258 bytes and must not fill the window,
 //   so that every flush happens on the careful path, where the readable decoder makes it.
 constexpr ptrdiff_t kFastInputBytes = 15;
+constexpr ptrdiff_t kFastFirstInputBytes = 7 + kFastInputBytes;
 constexpr uint32_t kFastWindowRoom = 2 + 258 + 1;
 // A refill leaves at least 56 bits: three literal codes take at most 45; a length code with its
 // extra bits and a distance code with its extra bits take at most 15 + 5 + 15 + 13 = 48.
@@ -314,7 +316,7 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
 [[gnu::always_inline]] inline int FastInflateDecoder::State::FastLoopBody(const uint32_t* literals,
                                                                           const uint32_t* distances) {
   // Windows below the room (256 bytes) are decoded on the careful path alone.
-  if (inEnd - in < kFastInputBytes || windowSize < kFastWindowRoom || windowPos > windowSize - kFastWindowRoom)
+  if (inEnd - in < kFastFirstInputBytes || windowSize < kFastWindowRoom || windowPos > windowSize - kFastWindowRoom)
     return 0;
   uint64_t bits = bitBuffer;
   // The bits held are the low six bits of `count`; entries are subtracted whole, and what they
