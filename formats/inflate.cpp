@@ -1,6 +1,8 @@
 // The readable DEFLATE decoder (RFC 1951): a function per construct of the format, a 32-bit bit
 // buffer filled one byte at a time and only as far as the next step needs. It is the reference
-// that the fast decoder is tested against.
+// that the fast decoder is tested against. The block header, stored blocks and the header of a
+// dynamic block are read by the code both decoders share (inflate_blocks.h); the fixed and
+// dynamic codes are decoded here.
 //
 // Format notes:
 // - Bits are packed from the least significant bit of each byte; Huffman codes are stored with
