@@ -269,7 +269,7 @@ int FastInflateDecoder::State::DecodeCarefully(const uint32_t* table, unsigned b
   for (;;) {
     const uint64_t held = bitBuffer & Low64(bitCount);
     uint32_t e = table[held & LowBits(bits)];
-    if (FastIsLink(e)) e = table[FastLinkStart(e) + ((held >> bits) & LowBits(FastCodeLength(e)))];
+    if (FastIsLink(e)) e = table[FastLinkStart(e, bits) + ((held >> bits) & LowBits(FastCodeLength(e)))];
     if (bitCount >= FastSpan(e)) {
       NoteSpan(FastSpan(e));
       entry = e;
@@ -338,11 +338,10 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
     next += 7 - ((count >> 3) & 7);
     count |= 56;
   };
-  auto lookup = [&](const uint32_t* table, unsigned tableBits) {
-    uint32_t e = table[bits & LowBits(tableBits)];
-    if (FastIsLink(e)) [[unlikely]]
-      e = table[FastLinkStart(e) + ((bits >> tableBits) & Mask(FastCodeLength(e)))];
-    return e;
+  // A first-level entry; a link among them is followed on the exceptional path.
+  auto lookup = [&](const uint32_t* table, unsigned tableBits) { return table[bits & LowBits(tableBits)]; };
+  auto follow = [&](const uint32_t* table, unsigned tableBits, uint32_t link) {
+    return table[FastLinkStart(link, tableBits) + ((bits >> tableBits) & Mask(FastCodeLength(link)))];
   };
   // The entry's low six bits are its count (bit 5 is clear): a single shift.
   auto consume = [&](uint32_t e) {
@@ -382,15 +381,27 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
       refill();  // e depends only on bits already held
     }
     if (e & FAST_EXCEPTIONAL) [[unlikely]] {
-      note(e);
-      if (FastIsEnd(e)) {
-        consume(e);
-        rc = -1;
-        break;
+      if (FastIsLink(e)) {
+        e = follow(literals, kFastLiteralBits, e);
+        if (FastIsLiteral(e)) {
+          consume(e);
+          *dst++ = static_cast<BYTE>(e >> 16);
+          refill();
+          e = lookup(literals, kFastLiteralBits);
+          continue;
+        }
       }
-      if (FastIsInvalid(e)) {
-        rc = INFLATE_INVALID_DATA;
-        break;
+      if (e & FAST_EXCEPTIONAL) {
+        note(e);
+        if (FastIsEnd(e)) {
+          consume(e);
+          rc = -1;
+          break;
+        }
+        if (FastIsInvalid(e)) {
+          rc = INFLATE_INVALID_DATA;
+          break;
+        }
       }
     }
     const uint32_t lengthEntry = e;
@@ -400,7 +411,8 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
 
     e = lookup(distances, kFastDistanceBits);
     if (e & FAST_EXCEPTIONAL) [[unlikely]] {
-      note(e);
+      if (FastIsLink(e)) e = follow(distances, kFastDistanceBits, e);
+      if (e & FAST_EXCEPTIONAL) note(e);
       if (FastIsInvalid(e)) {
         // No lookup follows to cover the length's lookahead: note it from where it started.
         frontier = std::max(frontier, Position() - FastConsume(lengthEntry) + FastSpan(lengthEntry));

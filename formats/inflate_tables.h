@@ -375,14 +375,15 @@ static_assert(kFixedCodes.literalWidth == 7 && kFixedCodes.distanceWidth == 5);
 // Entry layout:
 //   bits 0-4    bits to consume: the code's length, plus the extra bits for a length or distance;
 //               bit 5 stays 0, so that the low six bits are the count a 64-bit shift takes
-//   bit 6       FAST_EXCEPTIONAL: the end of block, an invalid code, or a length or distance
-//               whose span must be noted (value below kFastInvalidValue)
-//   bit 7       FAST_LINK: bits 16-31 are where the sub-table starts, bits 8-11 its width
+//   bit 6       FAST_EXCEPTIONAL: a link, the end of block, an invalid code, or a length or
+//               distance whose span must be noted (value below kFastInvalidValue)
+//   bit 7       FAST_LINK (with bit 6): value is where the sub-table starts, counted from the
+//               end of the first level, and bits 8-11 its width
 //   bits 8-11   the code's length
 //   bits 12-15  the code's span: the bits the readable decoder holds before it can act on it
 //   bits 16-30  value: the byte, the base length or distance (at most 24577), or
 //               kFastEndValue / kFastInvalidValue
-//   bit 31      FAST_LITERAL (for a link: the top bit of its start)
+//   bit 31      FAST_LITERAL, so that a literal is told by the entry's sign, before anything else
 // A sub-table entry holds its code's whole length, so it is used exactly like a first-level one.
 //
 // The span lets the fast decoder take input bytes exactly when the readable one would. It need
@@ -414,7 +415,7 @@ constexpr unsigned FastCodeLength(uint32_t e) { return (e >> 8) & 15; }
 constexpr unsigned FastExtra(uint32_t e) { return FastConsume(e) - FastCodeLength(e); }
 constexpr unsigned FastSpan(uint32_t e) { return (e >> 12) & 15; }
 constexpr uint32_t FastValue(uint32_t e) { return (e >> 16) & 0x7FFF; }
-constexpr uint32_t FastLinkStart(uint32_t e) { return e >> 16; }
+constexpr uint32_t FastLinkStart(uint32_t e, unsigned bits) { return (1u << bits) + FastValue(e); }
 constexpr bool FastIsLink(uint32_t e) { return (e & FAST_LINK) != 0; }
 // The kinds of an entry that is not a link.
 constexpr bool FastIsLiteral(uint32_t e) { return (e & FAST_LITERAL) != 0; }
@@ -433,10 +434,10 @@ constexpr unsigned LengthCoverage(unsigned literalWidth, unsigned distanceWidth,
 }
 
 // Capacity: the first level, plus at most one sub-table per first-level index, each of at most
-// 2^(15 - bits) entries (codes are at most 15 bits long), 2^15 entries in all; the starts fit the
-// link's 16 bits.
+// 2^(15 - bits) entries (codes are at most 15 bits long), 2^15 entries in all; the starts past
+// the first level fit the link's 15 bits.
 constexpr uint32_t FastTableCapacity(unsigned bits) { return (1u << bits) + (1u << kMaxCodeBits); }
-static_assert(FastTableCapacity(kFastLiteralBits) - 1 <= 0xFFFF, "sub-table starts fit the link");
+static_assert((1u << kMaxCodeBits) - 1 <= 0x7FFF, "sub-table starts fit the link");
 
 // The fast entry of a value, or of a dummy code (value < 0). `followingWidth`: the readable
 // first-level width of the table the lookup after a base entry uses.
@@ -507,7 +508,7 @@ struct FastTableSink {
         f->subStart = f->used;
         f->subBits = sub;
         f->used += 1u << sub;
-        f->out[f->prefix] = MakeFastEntry(FAST_LINK, 0, sub, 0, f->subStart);
+        f->out[f->prefix] = MakeFastEntry(FAST_EXCEPTIONAL | FAST_LINK, 0, sub, 0, f->subStart - (1u << bits));
       }
       for (uint32_t at = code >> bits; at < (1u << f->subBits); at += 1u << (length - bits))
         f->out[f->subStart + at] = entry;

@@ -648,7 +648,7 @@ TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
     for (uint32_t pattern = 0; pattern < (1u << 15); pattern++) {
       ReadableLookup r = WalkHuffmanTables(readable, width, pattern);
       uint32_t e = fast[pattern & LowBits(bits)];
-      if (FastIsLink(e)) e = fast[FastLinkStart(e) + ((pattern >> bits) & LowBits(FastCodeLength(e)))];
+      if (FastIsLink(e)) e = fast[FastLinkStart(e, bits) + ((pattern >> bits) & LowBits(FastCodeLength(e)))];
       ASSERT_FALSE(FastIsLink(e)) << "pattern " << pattern;
       ASSERT_EQ(FastSpan(e), r.span) << "pattern " << pattern;
       if (r.entry.operation == OP_INVALID) {
