@@ -11,11 +11,12 @@
 //   what the next lookup holds are noted as they pass, as a position in the stream; at the
 //   stream's end the whole bytes read beyond the furthest of those and the consumed bits are
 //   given back, so the zlib trailer is read from the same byte.
-// - Output: the same window, flushed at the same points (only on the careful path). A match is
-//   copied by words that may run up to INFLATE_WINDOW_SLACK bytes past its end. In the circular
-//   window the bytes past the write position are the previous cycle, which the longest
-//   distances read; so the decoder keeps a copy of each full window as it is flushed (and of
-//   the window as the stream finds it), and a source in the previous cycle is read from there.
+// - Output: the same window, flushed at the same points (only on the careful path). The decoder
+//   writes into a linear buffer of its own, several windows long, that starts with the window as
+//   the stream finds it: every distance up to W then reaches back into the buffer without
+//   wrapping, and a match is one copy by words that may run up to kCopyOvershoot bytes past its
+//   end. At each flush the window's cycle is copied into the caller's window; once the buffer
+//   is full, its last W bytes move to its start.
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -45,6 +46,10 @@ static_assert(3 * 15 <= 56 && 15 + 5 + 15 + 13 <= 56);
 // Word copies write at most 31 bytes past a match's end.
 constexpr size_t kCopyOvershoot = 32;
 static_assert(INFLATE_WINDOW_SLACK >= kCopyOvershoot);
+
+// Every helper of the fast loop is inlined: one left as a call would take the loop's locals by
+// reference, and they would live on the stack.
+#define INFLATE_INLINE __attribute__((always_inline))
 
 inline uint64_t Low64(unsigned n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
 // For the counts of the hot loop, all below 32.
@@ -92,19 +97,17 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
   }
 }
 
-// The part of a match whose source lies in the previous cycle of the window: from the copy of
-// that cycle, never the same buffer, with room for kCopyOvershoot bytes past its end.
-[[gnu::always_inline]] inline void CopyFromHistory(BYTE* dst, const BYTE* src, uint32_t head) {
-  Copy16(dst, src);
-  for (uint32_t i = 16; i < head; i += 16) Copy16(dst + i, src + i);
-}
+// The linear output buffer holds this many windows after the first W bytes of history, so the
+// move of the last W bytes to its start comes once per that many flushes.
+constexpr uint32_t kLinearCycles = 3;
 
 }  // namespace
 
 struct FastInflateDecoder::State {
   InflateHooks* hooks;
   InflateInput* input;
-  BYTE* window = nullptr;
+  BYTE* callerWindow = nullptr;
+  BYTE* window = nullptr;  // the current cycle in `linear`: at least W bytes of history before it
   uint32_t windowSize = 0;
   uint32_t windowPos = 0;
 
@@ -119,7 +122,7 @@ struct FastInflateDecoder::State {
 
   CodeTableSet codeLengthSet;
   // Made once per decoder and reused by every dynamic block of every stream.
-  std::unique_ptr<BYTE[]> history{new BYTE[INFLATE_MAX_WINDOW + kCopyOvershoot]()};
+  std::unique_ptr<BYTE[]> linear{new BYTE[(1 + kLinearCycles) * INFLATE_MAX_WINDOW + kCopyOvershoot]()};
   std::unique_ptr<uint32_t[]> literalFast{new uint32_t[FastTableCapacity(kFastLiteralBits)]};
   std::unique_ptr<uint32_t[]> distanceFast{new uint32_t[FastTableCapacity(kFastDistanceBits)]};
 
@@ -187,10 +190,18 @@ struct FastInflateDecoder::State {
     window[windowPos++] = b;
     return windowPos == windowSize ? FlushWindow() : 0;
   }
-  // A full window becomes the previous cycle, as the hook leaves it.
+  // The cycle goes to the caller's window; a full one becomes the history of the next, which
+  // starts after it, or at the buffer's start with the cycle moved before it.
   int FlushWindow() {
+    std::memcpy(callerWindow, window, windowPos);
     int rc = hooks->FlushInflateWindow(windowPos);
-    if (rc == 0 && windowPos == windowSize) std::memcpy(history.get(), window, windowSize);
+    if (windowPos == windowSize) {
+      window += windowSize;
+      if (window + windowSize > linear.get() + (1 + kLinearCycles) * windowSize) {
+        std::memmove(linear.get(), window - windowSize, windowSize);
+        window = linear.get() + windowSize;
+      }
+    }
     windowPos = 0;
     return rc;
   }
@@ -219,7 +230,8 @@ void FastInflateDecoder::Rebind(InflateHooks& hooks, InflateInput& input) {
 int FastInflateDecoder::InflateStream(BYTE* window, size_t windowSize) {
   State& s = *state_;
   assert(windowSize >= INFLATE_MIN_WINDOW && windowSize <= INFLATE_MAX_WINDOW && (windowSize & (windowSize - 1)) == 0);
-  s.window = window;
+  s.callerWindow = window;
+  s.window = s.linear.get() + windowSize;
   s.windowSize = static_cast<uint32_t>(windowSize);
   s.windowPos = 0;
   s.bitBuffer = 0;
@@ -229,7 +241,7 @@ int FastInflateDecoder::InflateStream(BYTE* window, size_t windowSize) {
   s.taken = 0;
   s.frontier = 0;
   s.hookFailed = false;
-  std::memcpy(s.history.get(), window, windowSize);
+  std::memcpy(s.linear.get(), window, windowSize);  // what distances past the output's start read
   bool last = false;
   int rc = 0;
   do {
@@ -327,11 +339,17 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
   BYTE* const out = window;
   BYTE* dst = window + windowPos;
   BYTE* const dstLimit = window + (windowSize - kFastWindowRoom);
+  // Members read on the rare paths are copied here too: a member whose address the loop's byte
+  // stores might alias would keep `this` alive in a register or on the stack.
+  const uint32_t size = windowSize;
+  const int64_t startBits = taken * 8;
+  const BYTE* const start = in;
+  int64_t furthest = frontier;
   int rc = 0;
 
   // A word of input above the bits held; the bytes past the whole ones it adds are the input's
   // next bits, as the next refill puts them there again. Leaves 56 to 63 bits.
-  auto refill = [&] {
+  auto refill = [&]() INFLATE_INLINE {
     uint64_t word;
     std::memcpy(&word, next, 8);
     bits |= word << (count & 63);
@@ -339,26 +357,23 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
     count |= 56;
   };
   // A first-level entry; a link among them is followed on the exceptional path.
-  auto lookup = [&](const uint32_t* table, unsigned tableBits) { return table[bits & LowBits(tableBits)]; };
-  auto follow = [&](const uint32_t* table, unsigned tableBits, uint32_t link) {
+  auto lookup = [&](const uint32_t* table, unsigned tableBits) INFLATE_INLINE { return table[bits & LowBits(tableBits)]; };
+  auto follow = [&](const uint32_t* table, unsigned tableBits, uint32_t link) INFLATE_INLINE {
     return table[FastLinkStart(link, tableBits) + ((bits >> tableBits) & Mask(FastCodeLength(link)))];
   };
   // The entry's low six bits are its count (bit 5 is clear): a single shift.
-  auto consume = [&](uint32_t e) {
+  auto consume = [&](uint32_t e) INFLATE_INLINE {
     bits >>= (e & 63);
     count -= e;
   };
   // The extra bits above the code, from the bits as they were before the entry was consumed.
-  auto extraBits = [](uint64_t before, uint32_t e) {
+  auto extraBits = [](uint64_t before, uint32_t e) INFLATE_INLINE {
     return static_cast<uint32_t>((before & Mask(FastConsume(e))) >> FastCodeLength(e));
   };
-  // The consumed bits' position in the stream.
-  auto Position = [&] { return (taken + (next - in)) * 8 - static_cast<int64_t>(count & 63); };
-  auto note = [&](uint32_t e) { frontier = std::max(frontier, Position() + FastSpan(e)); };
+  // The consumed bits' position in the stream, for the rare entries whose span is noted.
+  auto position = [&]() INFLATE_INLINE { return startBits + (next - start) * 8 - static_cast<int64_t>(count & 63); };
+  auto note = [&](uint32_t e) INFLATE_INLINE { furthest = std::max<int64_t>(furthest, position() + FastSpan(e)); };
 
-  // Each round starts with the entry of its first symbol looked up and at least 56 bits held,
-  // and ends by refilling and looking up the next round's first entry: after a match, before
-  // the copy, so that the lookup is already done when the copy's branches have settled.
   refill();
   uint32_t e = lookup(literals, kFastLiteralBits);
   do {
@@ -407,7 +422,7 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
     const uint32_t lengthEntry = e;
     uint64_t before = bits;
     consume(e);
-    uint32_t length = FastValue(e) + extraBits(before, e);
+    uint32_t length = (e >> 16) + extraBits(before, e);  // a base entry: bit 31 is clear
 
     e = lookup(distances, kFastDistanceBits);
     if (e & FAST_EXCEPTIONAL) [[unlikely]] {
@@ -415,35 +430,25 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
       if (e & FAST_EXCEPTIONAL) note(e);
       if (FastIsInvalid(e)) {
         // No lookup follows to cover the length's lookahead: note it from where it started.
-        frontier = std::max(frontier, Position() - FastConsume(lengthEntry) + FastSpan(lengthEntry));
+        furthest = std::max<int64_t>(furthest, position() - FastConsume(lengthEntry) + FastSpan(lengthEntry));
         rc = INFLATE_INVALID_DATA;
         break;
       }
     }
     before = bits;
     consume(e);
-    uint32_t distance = FastValue(e) + extraBits(before, e);
+    uint32_t distance = (e >> 16) + extraBits(before, e);
     refill();
     const uint32_t following = lookup(literals, kFastLiteralBits);
 
-    const auto pos = static_cast<uint32_t>(dst - out);
-    if (distance > pos) [[unlikely]] {
-      const uint32_t size = windowSize;
-      if (distance > size) distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
-      if (distance > pos) {
-        const uint32_t head = std::min(distance - pos, length);
-        CopyFromHistory(dst, history.get() + size - (distance - pos), head);
-        dst += head;
-        length -= head;
-      }
-    }
-    if (length > 0) {
-      CopyMatchWords(dst, distance, length);
-      dst += length;
-    }
+    if (distance > size) [[unlikely]]
+      distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
+    CopyMatchWords(dst, distance, length);
+    dst += length;
     e = following;
   } while (next <= inputLimit && dst <= dstLimit);
   taken += next - in;
+  frontier = furthest;
   bitBuffer = bits;
   bitCount = count & 63;
   in = next;
@@ -470,13 +475,6 @@ int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t
 // A match that ends at the window's end or before it.
 void FastInflateDecoder::State::CopyMatchInWindow(uint32_t length, uint32_t distance) {
   distance = ((distance - 1) & (windowSize - 1)) + 1;  // modulo W; a multiple of W is W itself
-  if (distance > windowPos) {
-    const uint32_t head = std::min(distance - windowPos, length);
-    CopyFromHistory(window + windowPos, history.get() + windowSize - (distance - windowPos), head);
-    windowPos += head;
-    length -= head;
-    if (length == 0) return;
-  }
   CopyMatchWords(window + windowPos, distance, length);
   windowPos += length;
 }
