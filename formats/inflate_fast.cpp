@@ -460,15 +460,15 @@ int FastInflateDecoder::State::FastLoopGeneric(const uint32_t* literals, const u
   return FastLoopBody(literals, distances);
 }
 
-// The same loop where the processor has BMI2, whose shifts by a variable count and masks of
-// the low bits are single instructions; chosen at run time.
-[[gnu::target("bmi2")]] int FastInflateDecoder::State::FastLoopBmi2(const uint32_t* literals,
+// The same loop where the processor has BMI1 and BMI2, whose shifts by a variable count and
+// masks of the low bits are single instructions; chosen at run time.
+[[gnu::target("bmi,bmi2")]] int FastInflateDecoder::State::FastLoopBmi2(const uint32_t* literals,
                                                                     const uint32_t* distances) {
   return FastLoopBody(literals, distances);
 }
 
 int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t* distances) {
-  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  static const bool bmi2 = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
   return bmi2 ? FastLoopBmi2(literals, distances) : FastLoopGeneric(literals, distances);
 }
 
