@@ -5,7 +5,8 @@
 // - InflateDecoder is the readable one: a function per RFC 1951 construct, a 32-bit bit buffer
 //   filled a byte at a time. It is the reference.
 // - FastInflateDecoder decodes the same streams with a 64-bit bit buffer, single-lookup tables
-//   and word copies. It makes the same hook calls in the same order, returns the same codes,
+//   and word copies, into a buffer of its own several windows long; each flush copies the
+//   window's part into the caller's window. It makes the same hook calls in the same order, returns the same codes,
 //   flushes the same bytes and leaves the input at the same byte.
 //
 // Result codes (0 is success): 1 invalid data, 2 block type 3 or over-subscribed code lengths,
@@ -43,7 +44,9 @@ class InflateHooks {
   // Called when the input holds no unread byte: refills it and returns its first byte (0..255),
   // having advanced `next`/`count` past it; or returns -code when the data has ended.
   virtual int NextCompressedByte() = 0;
-  // The window's bytes 0..count-1 are the next output. 0, or a code that ends the stream.
+  // The window's bytes 0..count-1 are the next output; the hook reads them and leaves them as
+  // they are (the readable decoder's later matches read them again). 0, or a code that ends the
+  // stream.
   virtual int FlushInflateWindow(size_t count) = 0;
 };
 
@@ -72,7 +75,7 @@ class FastInflateDecoder {
   FastInflateDecoder& operator=(const FastInflateDecoder&) = delete;
 
   int InflateStream(BYTE* window, size_t windowSize);
-  // Serves other hooks and input from now on; the code tables (some 270 KB) are kept, so a
+  // Serves other hooks and input from now on; the code tables and the output buffer (some 530 KB) are kept, so a
   // decoder can be reused from one user to the next instead of being made again.
   void Rebind(InflateHooks& hooks, InflateInput& input);
 

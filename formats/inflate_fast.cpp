@@ -98,8 +98,9 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
 }
 
 // The linear output buffer holds this many windows after the first W bytes of history, so the
-// move of the last W bytes to its start comes once per that many flushes.
-constexpr uint32_t kLinearCycles = 3;
+// move of the last W bytes to its start comes once per that many flushes (256 KiB in all at
+// W = 32 KiB: within a core's second-level cache, and fewer moves than with 3 windows).
+constexpr uint32_t kLinearCycles = 7;
 
 }  // namespace
 
