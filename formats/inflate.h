@@ -75,8 +75,8 @@ class FastInflateDecoder {
   FastInflateDecoder& operator=(const FastInflateDecoder&) = delete;
 
   int InflateStream(BYTE* window, size_t windowSize);
-  // Serves other hooks and input from now on; the code tables and the output buffer (some 530 KB) are kept, so a
-  // decoder can be reused from one user to the next instead of being made again.
+  // Serves other hooks and input from now on; the code tables and the output buffer (some 530 KB)
+  // are kept, so a decoder can be reused from one user to the next instead of being made again.
   void Rebind(InflateHooks& hooks, InflateInput& input);
 
  private:

@@ -832,3 +832,36 @@ TEST(InflateFastAgainstReadable, SubTableCodesDecodeAlike) {
     EXPECT_EQ(RunInflate<FastInflateDecoder>(damaged, {}), RunInflate<InflateDecoder>(damaged, {}));
   }
 }
+
+// A decoder kept from one stream to the next (as the PNG decoder keeps it) starts each stream
+// from the window it is given: a distance past the new stream's start reads that window's zeros,
+// never the output of the stream before.
+TEST(InflateFastAgainstReadable, AReusedDecoderReadsTheNewWindowNotTheLastStream) {
+  BitWriter w;
+  w.Bits(1, 1);
+  w.Bits(1, 2);
+  FixedLiteral(w, 'z');
+  FixedMatch(w, 40, 32000);
+  FixedLiteral(w, 256);
+  const Bytes second = w.bytes();
+  const Bytes first = SplitZlib(ZlibCompress(TextData(300000), 6, 15, Z_DEFAULT_STRATEGY)).deflate;
+
+  InflateRun run;
+  std::vector<BYTE> window(32768 + INFLATE_WINDOW_SLACK, 0);
+  InflateInput input;
+  InflateSetup setup;
+  inflate_test::SliceHooks hooks(first, setup, input, window.data(), run);
+  hooks.Prime();
+  FastInflateDecoder decoder(hooks, input);
+  ASSERT_EQ(decoder.InflateStream(window.data(), 32768), 0);
+  ASSERT_EQ(run.output, TextData(300000));
+
+  InflateRun again;
+  std::vector<BYTE> freshWindow(32768 + INFLATE_WINDOW_SLACK, 0);
+  InflateInput nextInput;
+  inflate_test::SliceHooks nextHooks(second, setup, nextInput, freshWindow.data(), again);
+  nextHooks.Prime();
+  decoder.Rebind(nextHooks, nextInput);
+  EXPECT_EQ(decoder.InflateStream(freshWindow.data(), 32768), 0);
+  EXPECT_EQ(std::string(again.output.begin(), again.output.end()), "z" + std::string(40, '\0'));
+}
