@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "formats/crc32_1.h"
 #include "formats/png_decoder.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr const char kUnit[] = "pngfiles";
 constexpr BYTE kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+constexpr char kWorkFileName[] = "tempimag", kTextFileName[] = "temptext";
 
 // Adam7 (PNG specification, section 8.2): the passes' first rows and columns and their steps.
 constexpr int kPassFirstRow[PNG_PASSES] = {0, 0, 4, 0, 2, 0, 1};
@@ -63,14 +65,35 @@ void ReportAssertionFailure(const char* unit, int line) {
   std::fflush(stderr);
 }
 
-PNGFileProcessor::Decoder::Decoder(PNGFileProcessor& owner, std::unique_ptr<FastInflateDecoder> spare)
-    : processor(owner), info(*owner.pImgInfo), chunkBuffer(PNG_CHUNK_BUFFER_SIZE + 1), inflater(std::move(spare)) {
+namespace {
+
+// One inflate decoder kept between decodes, whoever made it: loads run one at a time, so one
+// spare serves them all, and a decode that finds it taken (decodes on other threads at once)
+// makes its own.
+std::mutex g_spareInflaterMutex;
+std::unique_ptr<FastInflateDecoder> g_spareInflater;
+
+std::unique_ptr<FastInflateDecoder> TakeSpareInflater() {
+  std::lock_guard<std::mutex> lock(g_spareInflaterMutex);
+  return std::move(g_spareInflater);
+}
+
+void KeepSpareInflater(std::unique_ptr<FastInflateDecoder> inflater) {
+  std::lock_guard<std::mutex> lock(g_spareInflaterMutex);
+  if (!g_spareInflater) g_spareInflater = std::move(inflater);
+}
+
+}  // namespace
+
+PNGFileProcessor::Decoder::Decoder(PNGFileProcessor& owner)
+    : processor(owner), info(*owner.pImgInfo), chunkBuffer(PNG_CHUNK_BUFFER_SIZE + 1), inflater(TakeSpareInflater()) {
   if (inflater) inflater->Rebind(*this, input);
   else inflater = std::make_unique<FastInflateDecoder>(*this, input);
 }
 
 PNGFileProcessor::Decoder::~Decoder() {
   ClosePassFiles();
+  KeepSpareInflater(std::move(inflater));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -80,11 +103,10 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirector
   PNG_CHECK(pImgInfo != nullptr && file != nullptr, "pngproc");
   if (!pImgInfo || !file) return PNG_BAD_FORMAT;
   std::memset(pImgInfo, 0, sizeof(IMG_INFO));
-  // A decode starts with cleared state; only the inflate tables of the last one are kept.
-  std::unique_ptr<FastInflateDecoder> spare = pDecoder ? std::move(pDecoder->inflater) : nullptr;
+  // A decode starts with cleared state (the inflate tables of the last one are kept as the spare).
   pDecoder.reset();
   try {
-    pDecoder = std::make_unique<Decoder>(*this, std::move(spare));
+    pDecoder = std::make_unique<Decoder>(*this);
   } catch (const std::bad_alloc&) {
     return PNG_NO_MEMORY;
   }
@@ -92,21 +114,22 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirector
   d.file = file;
 
   d.workDirectory = workDirectory;
-  d.workFileName = pl::path::Join(d.workDirectory, "tempimag");
-  d.textFileName = pl::path::Join(d.workDirectory, "temptext");
+  d.workFileName = pl::path::Join(d.workDirectory, kWorkFileName);
+  d.textFileName = pl::path::Join(d.workDirectory, kTextFileName);
   for (int n = 0; n < PNG_PASSES; n++) {
     char name[32];
     std::snprintf(name, sizeof name, "pngpass%d.tmp", n);
     d.passFileNames[n] = pl::path::Join(d.workDirectory, name);
   }
   pImgInfo->pszTextFileName = d.textFileName.data();
-  // A text file left by an earlier load (a crash, a kill) must not lend this image its notes,
-  // label, boxes or signature: every decode starts without one.
-  pl::fs::Remove(d.textFileName);
   if (d.workDirectory.empty()) {
     d.workFileFailed = true;
     return PNG_OUTPUT_FAILED;
   }
+  d.ResolveWorkFiles();
+  // A text file left by an earlier load (a crash, a kill) must not lend this image its notes,
+  // label, boxes or signature: every decode starts without one.
+  RemoveResolved(d.hostTextFile);
 
   const LONG rc = ReadChunks();
   if (rc == PNG_OUTPUT_FAILED) d.workFileFailed = true;
@@ -615,13 +638,6 @@ void PNGFileProcessor::Decoder::NextRow() {
 // ---------------------------------------------------------------------------------------------
 // Work file.
 
-// Renames a file by the layer's path rules; false when it cannot.
-bool RenameFile(const std::string& from, const std::string& to) {
-  std::string hostFrom, hostTo;
-  if (!pl::path::ToHost(from, hostFrom) || !pl::path::ToHost(to, hostTo)) return false;
-  return std::rename(hostFrom.c_str(), pl::path::ForCreate(hostTo).c_str()) == 0;
-}
-
 LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
   info.pszWorkFileName = workFileName.data();
   // Without interlacing the work file is pass file 0 as it stands: when it can simply take that
@@ -629,11 +645,11 @@ LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
   // The old work file goes first: a rename over it would make the file system write the new one
   // out at once.
   if (!info.lInterlace) {
-    pl::fs::Remove(workFileName);
-    if (RenameFile(passFileNames[0], workFileName)) return PNG_OK;
+    RemoveResolved(hostWorkFile);
+    if (!hostWorkFile.empty() && std::rename(hostPassFiles[0].c_str(), hostWorkFile.c_str()) == 0) return PNG_OK;
   }
-  pl::fs::Remove(workFileName);
-  FILE* out = pl::fopen(workFileName.c_str(), "wbx");
+  RemoveResolved(hostWorkFile);
+  FILE* out = pl::OpenResolved(hostWorkFile, "wbx");
   if (!out) return PNG_OUTPUT_FAILED;
   std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
   LONG rc = PNG_OK;
@@ -725,12 +741,26 @@ LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
 // ---------------------------------------------------------------------------------------------
 // Pass files.
 
+// The host names of the work files, each as the layer's rules for a file created give it (an
+// existing case-insensitive match is the file replaced), from one listing of the directory: a
+// lookup per file made would list it again for every pass file, work file and text file.
+void PNGFileProcessor::Decoder::ResolveWorkFiles() {
+  std::string hostDirectory;
+  if (!pl::path::ToHost(workDirectory, hostDirectory)) return;  // no such drive: every open fails
+  std::vector<std::string> names = {kWorkFileName, kTextFileName};
+  for (const std::string& name : passFileNames) names.push_back(pl::path::BaseName(name));
+  const std::vector<std::string> host = pl::path::ForCreateIn(hostDirectory, names);
+  hostWorkFile = host[0];
+  hostTextFile = host[1];
+  for (int n = 0; n < PNG_PASSES; n++) hostPassFiles[n] = host[2 + n];
+}
+
 LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
   if (passFiles[n]) std::fclose(passFiles[n]);
   // Made new: whatever stands at the name (a pass file of an earlier decode, a link) goes first.
-  pl::fs::Remove(passFileNames[n]);
-  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "wbx");
+  RemoveResolved(hostPassFiles[n]);
+  passFiles[n] = pl::OpenResolved(hostPassFiles[n], "wbx");
   if (!passFiles[n]) return PNG_OUTPUT_FAILED;
   std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
   return PNG_OK;
@@ -739,7 +769,7 @@ LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
 LONG PNGFileProcessor::Decoder::ReopenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
   if (passFiles[n]) std::fclose(passFiles[n]);
-  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "rb");
+  passFiles[n] = pl::OpenResolved(hostPassFiles[n], "rb");
   if (!passFiles[n]) {
     workFileFailed = true;
     return PNG_READ_FAILED;
@@ -757,8 +787,7 @@ void PNGFileProcessor::Decoder::ClosePassFiles() {
 }
 
 void PNGFileProcessor::Decoder::RemovePassFiles() {
-  for (const std::string& name : passFileNames)
-    if (!name.empty()) pl::fs::Remove(name);
+  for (const std::string& name : hostPassFiles) RemoveResolved(name);
 }
 
 bool PNGFileProcessor::WorkFileFailedOf() const { return pDecoder && pDecoder->workFileFailed; }
@@ -768,8 +797,8 @@ void PNGFileProcessor::RemoveWorkFiles() {
   Decoder& d = *pDecoder;
   d.ClosePassFiles();
   d.RemovePassFiles();
-  if (!d.workFileName.empty()) pl::fs::Remove(d.workFileName);
-  if (!d.textFileName.empty()) pl::fs::Remove(d.textFileName);
+  RemoveResolved(d.hostWorkFile);
+  RemoveResolved(d.hostTextFile);
 }
 
 uint64_t PNGFileProcessor::InflatedTextBytesOf() const { return pDecoder ? pDecoder->inflatedTextTotal : 0; }
