@@ -109,6 +109,7 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   std::string workFileName, textFileName;
   std::string hostPassFiles[PNG_PASSES];
   std::string hostWorkFile, hostTextFile;
+  std::vector<char> streamBuffers[PNG_PASSES + 1];  // of the pass files and the work file
   std::string texts[5];  // Author, Copyright, Software, Source, Title
 
   // Chunk stream (pngfiles.cpp).
@@ -130,6 +131,8 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
 
   // Pass files (pngfiles.cpp).
   void ResolveWorkFiles();
+  uint64_t PassPixels(int n) const;
+  void BufferStream(FILE* f, int slot, uint64_t pixels);
   LONG OpenPassFile(int n);
   LONG ReopenPassFile(int n);
   void ClosePassFiles();

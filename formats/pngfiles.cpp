@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/crc32_1.h"
 #include "formats/png_decoder.h"
@@ -528,6 +531,20 @@ inline int Paeth(int a, int b, int c) {
   return pc < best ? c : predictor;
 }
 
+// Up, whatever the pixel size: the bytes of a row do not depend on one another. `src` may be
+// `row` itself, which keeps the compiler from vectorising the loop on its own.
+void UnfilterUp(const BYTE* src, BYTE* row, const BYTE* up, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(x, above));
+  }
+#endif
+  for (; i < n; i++) row[i] = static_cast<BYTE>(src[i] + up[i]);
+}
+
 // One byte per pixel (grey and palette images of depth 8 and below): the left and upper-left
 // bytes stay in registers, so the serial chain of a row does not wait on its own stores.
 // `src` holds the filtered bytes; it may be `row` itself.
@@ -539,7 +556,7 @@ void UnfilterOneBytePixels(int filter, const BYTE* src, BYTE* row, const BYTE* u
       break;
     }
     case 2:  // Up
-      for (size_t i = 0; i < n; i++) row[i] = static_cast<BYTE>(src[i] + up[i]);
+      UnfilterUp(src, row, up, n);
       break;
     case 3: {  // Average
       unsigned left = row[0] = static_cast<BYTE>(src[0] + up[0] / 2);
@@ -558,6 +575,111 @@ void UnfilterOneBytePixels(int filter, const BYTE* src, BYTE* row, const BYTE* u
   }
 }
 
+#if defined(__SSE2__)
+
+// Pixels of kBytes bytes (2 to 8: depth 8 with two or more channels, depth 16): a whole pixel
+// is one step, its bytes side by side in one register, so the serial chain through a row is
+// one link per pixel instead of one per byte. `src` may be `row` itself: each pixel is read
+// before it is written. Arithmetic as UnfilterOneBytePixels, lane by lane.
+// A pixel's bytes in the low lanes of a register, loaded and stored through general registers
+// in pieces of the pixel's own size (never past its end, and never through memory as a copy
+// of a few bytes would, which would stall the load on the stores before it).
+template <size_t kBytes>
+__m128i LoadPixel(const BYTE* p) {
+  uint16_t low16;
+  uint32_t low32;
+  uint64_t all;
+  if constexpr (kBytes == 2) {
+    std::memcpy(&low16, p, 2);
+    return _mm_cvtsi32_si128(low16);
+  } else if constexpr (kBytes == 3) {
+    std::memcpy(&low16, p, 2);
+    return _mm_cvtsi32_si128(static_cast<int>(low16 | (uint32_t{p[2]} << 16)));
+  } else if constexpr (kBytes == 4) {
+    std::memcpy(&low32, p, 4);
+    return _mm_cvtsi32_si128(static_cast<int>(low32));
+  } else if constexpr (kBytes == 6) {
+    std::memcpy(&low32, p, 4);
+    std::memcpy(&low16, p + 4, 2);
+    return _mm_cvtsi64_si128(static_cast<long long>(low32 | (uint64_t{low16} << 32)));
+  } else {
+    static_assert(kBytes == 8, "pixels of 2, 3, 4, 6 or 8 bytes");
+    std::memcpy(&all, p, 8);
+    return _mm_cvtsi64_si128(static_cast<long long>(all));
+  }
+}
+
+template <size_t kBytes>
+void StorePixel(BYTE* p, __m128i x) {
+  const uint64_t v = static_cast<uint64_t>(_mm_cvtsi128_si64(x));
+  const uint16_t low16 = static_cast<uint16_t>(v);
+  const uint32_t low32 = static_cast<uint32_t>(v);
+  if constexpr (kBytes == 2) {
+    std::memcpy(p, &low16, 2);
+  } else if constexpr (kBytes == 3) {
+    std::memcpy(p, &low16, 2);
+    p[2] = static_cast<BYTE>(v >> 16);
+  } else if constexpr (kBytes == 4) {
+    std::memcpy(p, &low32, 4);
+  } else if constexpr (kBytes == 6) {
+    const uint16_t high16 = static_cast<uint16_t>(v >> 32);
+    std::memcpy(p, &low32, 4);
+    std::memcpy(p + 4, &high16, 2);
+  } else {
+    std::memcpy(p, &v, 8);
+  }
+}
+
+inline __m128i Absolute16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+
+template <size_t kBytes>
+void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, size_t n) {
+  static_assert(kBytes >= 2 && kBytes <= 8, "a pixel fits the low half of a register");
+  const __m128i zero = _mm_setzero_si128();
+  switch (filter) {
+    case 1: {  // Sub
+      __m128i left = zero;
+      for (size_t i = 0; i < n; i += kBytes) StorePixel<kBytes>(row + i, left = _mm_add_epi8(LoadPixel<kBytes>(src + i), left));
+      break;
+    }
+    case 2:  // Up
+      UnfilterUp(src, row, up, n);
+      break;
+    case 3: {  // Average: the rounded-up mean, less the bit it rounded up by
+      __m128i left = zero;
+      const __m128i one = _mm_set1_epi8(1);
+      for (size_t i = 0; i < n; i += kBytes) {
+        const __m128i above = LoadPixel<kBytes>(up + i);
+        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
+        StorePixel<kBytes>(row + i, left = _mm_add_epi8(LoadPixel<kBytes>(src + i), mean));
+      }
+      break;
+    }
+    case 4: {  // Paeth, in 16-bit lanes: left when its distance is smallest, else up, else upper-left
+      __m128i left = zero, upperLeft = zero;
+      for (size_t i = 0; i < n; i += kBytes) {
+        const __m128i above = _mm_unpacklo_epi8(LoadPixel<kBytes>(up + i), zero);
+        const __m128i dp = _mm_sub_epi16(above, upperLeft), dq = _mm_sub_epi16(left, upperLeft);
+        const __m128i pa = Absolute16(dp), pb = Absolute16(dq), pc = Absolute16(_mm_add_epi16(dp, dq));
+        const __m128i best = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i isLeft = _mm_cmpeq_epi16(best, pa), isUp = _mm_cmpeq_epi16(best, pb);
+        const __m128i upOrUpperLeft = _mm_or_si128(_mm_and_si128(isUp, above), _mm_andnot_si128(isUp, upperLeft));
+        const __m128i predictor = _mm_or_si128(_mm_and_si128(isLeft, left), _mm_andnot_si128(isLeft, upOrUpperLeft));
+        const __m128i x = _mm_add_epi8(LoadPixel<kBytes>(src + i), _mm_packus_epi16(predictor, predictor));
+        StorePixel<kBytes>(row + i, x);
+        left = _mm_unpacklo_epi8(x, zero);
+        upperLeft = above;
+      }
+      break;
+    }
+    default:  // None
+      if (src != row) std::memcpy(row, src, n);
+      break;
+  }
+}
+
+#endif
+
 }  // namespace
 
 // Reverses the row's filter (PNG specification, section 9): left is the byte one pixel back in
@@ -571,6 +693,17 @@ void PNGFileProcessor::Decoder::UnfilterRow(const BYTE* filtered) {
     UnfilterOneBytePixels(filterType, filtered, row, up, n);
     return;
   }
+#if defined(__SSE2__)
+  if (n % bytesPerPixel == 0) {  // always, for the depths with more than one byte a pixel
+    switch (bytesPerPixel) {
+      case 2: return UnfilterWidePixels<2>(filterType, filtered, row, up, n);
+      case 3: return UnfilterWidePixels<3>(filterType, filtered, row, up, n);
+      case 4: return UnfilterWidePixels<4>(filterType, filtered, row, up, n);
+      case 6: return UnfilterWidePixels<6>(filterType, filtered, row, up, n);
+      case 8: return UnfilterWidePixels<8>(filterType, filtered, row, up, n);
+    }
+  }
+#endif
   if (filtered != row) std::memcpy(row, filtered, n);
   const size_t bpp = std::min<size_t>(bytesPerPixel, n);
   switch (filterType) {
@@ -578,7 +711,7 @@ void PNGFileProcessor::Decoder::UnfilterRow(const BYTE* filtered) {
       for (size_t i = bpp; i < n; i++) row[i] = static_cast<BYTE>(row[i] + row[i - bpp]);
       break;
     case 2:  // Up
-      for (size_t i = 0; i < n; i++) row[i] = static_cast<BYTE>(row[i] + up[i]);
+      UnfilterUp(row, row, up, n);
       break;
     case 3:  // Average, without overflow
       for (size_t i = 0; i < bpp; i++) row[i] = static_cast<BYTE>(row[i] + up[i] / 2);
@@ -651,7 +784,7 @@ LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
   RemoveResolved(hostWorkFile);
   FILE* out = pl::OpenResolved(hostWorkFile, "wbx");
   if (!out) return PNG_OUTPUT_FAILED;
-  std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
+  BufferStream(out, PNG_PASSES, static_cast<uint64_t>(info.lWidth) * static_cast<uint64_t>(info.lHeight));
   LONG rc = PNG_OK;
   if (!info.lInterlace) {
     rc = ReopenPassFile(0);
@@ -762,7 +895,7 @@ LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
   RemoveResolved(hostPassFiles[n]);
   passFiles[n] = pl::OpenResolved(hostPassFiles[n], "wbx");
   if (!passFiles[n]) return PNG_OUTPUT_FAILED;
-  std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
+  BufferStream(passFiles[n], n, streamKind == StreamKind::TEXT ? PNG_CHUNK_BUFFER_SIZE : PassPixels(n));
   return PNG_OK;
 }
 
@@ -774,8 +907,33 @@ LONG PNGFileProcessor::Decoder::ReopenPassFile(int n) {
     workFileFailed = true;
     return PNG_READ_FAILED;
   }
-  std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
+  BufferStream(passFiles[n], n, streamKind == StreamKind::TEXT ? PNG_CHUNK_BUFFER_SIZE : PassPixels(n));
   return PNG_OK;
+}
+
+// The pixels of pass n (of the whole image when it is not interlaced).
+uint64_t PNGFileProcessor::Decoder::PassPixels(int n) const {
+  if (!info.lInterlace) return static_cast<uint64_t>(info.lWidth) * static_cast<uint64_t>(info.lHeight);
+  if (kPassFirstColumn[n] >= info.lWidth || kPassFirstRow[n] >= info.lHeight) return 0;
+  const uint64_t columns = static_cast<uint64_t>((info.lWidth - kPassFirstColumn[n] - 1) / kPassColumnStep[n] + 1);
+  const uint64_t rows = static_cast<uint64_t>((info.lHeight - kPassFirstRow[n] - 1) / kPassRowStep[n] + 1);
+  return columns * rows;
+}
+
+// Buffers stream `slot` (a pass file, or PNG_PASSES for the work file) with up to 64 KB of the
+// decoder's own, enough for `pixels` pixels: setvbuf without a buffer keeps the C library's
+// 4 KB one, and a large image would take a write call for every 4 KB. The buffer outlives
+// the stream, which is closed before the next one of the slot is opened.
+void PNGFileProcessor::Decoder::BufferStream(FILE* f, int slot, uint64_t pixels) {
+  const uint64_t pixelBytes = info.lBitDepth < 8 ? 1 : static_cast<uint64_t>(info.lChannels * info.lBitDepth / 8);
+  const size_t size = static_cast<size_t>(std::clamp<uint64_t>(pixels * pixelBytes, 512, uint64_t{1} << 16));
+  std::vector<char>& buffer = streamBuffers[slot];
+  try {
+    if (buffer.size() < size) buffer.resize(size);
+  } catch (const std::bad_alloc&) {
+    return;  // the library's own buffer serves
+  }
+  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
 }
 
 void PNGFileProcessor::Decoder::ClosePassFiles() {
