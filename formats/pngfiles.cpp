@@ -520,15 +520,18 @@ int PNGFileProcessor::Decoder::ConsumeImageBytes(const BYTE* bytes, size_t count
 
 namespace {
 
-// The Paeth predictor (PNG specification, section 9.4): left when its distance is not greater
-// than the others, else up when its distance is not greater than upper-left's, else upper-left.
+// The Paeth predictor (PNG specification, section 9.4): left (a) when its distance is not
+// greater than the others, else up (b) when its distance is not greater than upper-left's (c),
+// else upper-left. With p = a + b - c the distances are |b - c|, |a - c| and |a + b - 2c|;
+// comparing them against t = 3c - (a + b) gives the same choice with fewer steps after a, the
+// value that the previous pixel of the row makes (the same for all 2^24 inputs):
+//   min(a, b) when max(a, b) <= t; else max(a, b) when t <= min(a, b); else c.
 // Written so that it compiles to conditional moves: the choices of noisy rows are unpredictable.
 inline int Paeth(int a, int b, int c) {
-  const int dp = b - c, dq = a - c;
-  const int pa = dp < 0 ? -dp : dp, pb = dq < 0 ? -dq : dq, pc = dp + dq < 0 ? -(dp + dq) : dp + dq;
-  const int predictor = pb < pa ? b : a;
-  const int best = pb < pa ? pb : pa;
-  return pc < best ? c : predictor;
+  const int threshold = 3 * c - (a + b);
+  const int lo = a < b ? a : b, hi = a < b ? b : a;
+  const int inner = hi > threshold ? c : lo;
+  return threshold > lo ? inner : hi;
 }
 
 // Up, whatever the pixel size: the bytes of a row do not depend on one another. `src` may be
@@ -630,8 +633,6 @@ void StorePixel(BYTE* p, __m128i x) {
   }
 }
 
-inline __m128i Absolute16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
-
 template <size_t kBytes>
 void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, size_t n) {
   static_assert(kBytes >= 2 && kBytes <= 8, "a pixel fits the low half of a register");
@@ -655,19 +656,21 @@ void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, 
       }
       break;
     }
-    case 4: {  // Paeth, in 16-bit lanes: left when its distance is smallest, else up, else upper-left
+    case 4: {  // Paeth as Paeth() computes it, in 16-bit lanes; `left` stays in them
       __m128i left = zero, upperLeft = zero;
+      const __m128i lowByte = _mm_set1_epi16(0xFF);
       for (size_t i = 0; i < n; i += kBytes) {
         const __m128i above = _mm_unpacklo_epi8(LoadPixel<kBytes>(up + i), zero);
-        const __m128i dp = _mm_sub_epi16(above, upperLeft), dq = _mm_sub_epi16(left, upperLeft);
-        const __m128i pa = Absolute16(dp), pb = Absolute16(dq), pc = Absolute16(_mm_add_epi16(dp, dq));
-        const __m128i best = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-        const __m128i isLeft = _mm_cmpeq_epi16(best, pa), isUp = _mm_cmpeq_epi16(best, pb);
-        const __m128i upOrUpperLeft = _mm_or_si128(_mm_and_si128(isUp, above), _mm_andnot_si128(isUp, upperLeft));
-        const __m128i predictor = _mm_or_si128(_mm_and_si128(isLeft, left), _mm_andnot_si128(isLeft, upOrUpperLeft));
-        const __m128i x = _mm_add_epi8(LoadPixel<kBytes>(src + i), _mm_packus_epi16(predictor, predictor));
-        StorePixel<kBytes>(row + i, x);
-        left = _mm_unpacklo_epi8(x, zero);
+        const __m128i filtered = _mm_unpacklo_epi8(LoadPixel<kBytes>(src + i), zero);
+        const __m128i threeUpperLeft = _mm_add_epi16(upperLeft, _mm_add_epi16(upperLeft, upperLeft));
+        const __m128i threshold = _mm_sub_epi16(_mm_sub_epi16(threeUpperLeft, above), left);
+        const __m128i lo = _mm_min_epi16(left, above), hi = _mm_max_epi16(left, above);
+        const __m128i hiAbove = _mm_cmpgt_epi16(hi, threshold);
+        const __m128i inner = _mm_or_si128(_mm_and_si128(hiAbove, upperLeft), _mm_andnot_si128(hiAbove, lo));
+        const __m128i loBelow = _mm_cmpgt_epi16(threshold, lo);
+        const __m128i predictor = _mm_or_si128(_mm_and_si128(loBelow, inner), _mm_andnot_si128(loBelow, hi));
+        left = _mm_and_si128(_mm_add_epi16(filtered, predictor), lowByte);
+        StorePixel<kBytes>(row + i, _mm_packus_epi16(left, left));
         upperLeft = above;
       }
       break;
