@@ -2,6 +2,7 @@
 // of the image data (unfiltering, bit-depth expansion, Adam7 passes), the pass files and the work
 // file. zlib streams and text chunks are in zchunks.cpp.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -132,7 +133,7 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirector
   d.ResolveWorkFiles();
   // A text file left by an earlier load (a crash, a kill) must not lend this image its notes,
   // label, boxes or signature: every decode starts without one.
-  RemoveResolved(d.hostTextFile);
+  if (d.textFileFound) RemoveResolved(d.hostTextFile);
 
   const LONG rc = ReadChunks();
   if (rc == PNG_OUTPUT_FAILED) d.workFileFailed = true;
@@ -885,18 +886,23 @@ void PNGFileProcessor::Decoder::ResolveWorkFiles() {
   if (!pl::path::ToHost(workDirectory, hostDirectory)) return;  // no such drive: every open fails
   std::vector<std::string> names = {kWorkFileName, kTextFileName};
   for (const std::string& name : passFileNames) names.push_back(pl::path::BaseName(name));
-  const std::vector<std::string> host = pl::path::ForCreateIn(hostDirectory, names);
-  hostWorkFile = host[0];
-  hostTextFile = host[1];
-  for (int n = 0; n < PNG_PASSES; n++) hostPassFiles[n] = host[2 + n];
+  const std::vector<pl::path::CreatePath> host = pl::path::ForCreateIn(hostDirectory, names);
+  hostWorkFile = host[0].path;
+  hostTextFile = host[1].path;
+  textFileFound = host[1].exists;
+  for (int n = 0; n < PNG_PASSES; n++) hostPassFiles[n] = host[2 + n].path;
 }
 
 LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
   if (passFiles[n]) std::fclose(passFiles[n]);
   // Made new: whatever stands at the name (a pass file of an earlier decode, a link) goes first.
-  RemoveResolved(hostPassFiles[n]);
+  // Usually nothing does (a good decode removes its pass files), so the removal waits for that.
   passFiles[n] = pl::OpenResolved(hostPassFiles[n], "wbx");
+  if (!passFiles[n] && errno == EEXIST) {
+    RemoveResolved(hostPassFiles[n]);
+    passFiles[n] = pl::OpenResolved(hostPassFiles[n], "wbx");
+  }
   if (!passFiles[n]) return PNG_OUTPUT_FAILED;
   BufferStream(passFiles[n], n, streamKind == StreamKind::TEXT ? PNG_CHUNK_BUFFER_SIZE : PassPixels(n));
   return PNG_OK;

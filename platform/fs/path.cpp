@@ -160,7 +160,7 @@ std::string ForCreate(const std::string& hostPath) {
   return m.empty() ? hostPath : m;
 }
 
-std::vector<std::string> ForCreateIn(const std::string& hostDirectory, const std::vector<std::string>& names) {
+std::vector<CreatePath> ForCreateIn(const std::string& hostDirectory, const std::vector<std::string>& names) {
   struct Lookup {
     bool exact = false;
     int matches = 0;
@@ -176,11 +176,12 @@ std::vector<std::string> ForCreateIn(const std::string& hostDirectory, const std
     ::closedir(d);
   }
   // As ForCreate: the name itself when it stands there or when no single entry matches it.
-  std::vector<std::string> paths;
-  paths.reserve(names.size());
+  std::vector<CreatePath> paths(names.size());
   for (size_t i = 0; i < names.size(); i++) {
     const Lookup& l = lookups[i];
-    paths.push_back(Join(hostDirectory, !l.exact && l.matches == 1 ? l.found : names[i]));
+    const bool matched = !l.exact && l.matches == 1;
+    paths[i].path = Join(hostDirectory, matched ? l.found : names[i]);
+    paths[i].exists = l.exact || matched;
   }
   return paths;
 }
