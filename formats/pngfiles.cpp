@@ -44,6 +44,9 @@ bool IsLetter(BYTE b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
 // Writes a whole buffer; false on a short write.
 bool WriteAll(FILE* f, const void* data, size_t count) { return count == 0 || std::fwrite(data, 1, count, f) == count; }
 
+// A flush whose failure means data never reached the disk.
+bool FlushChecked(FILE* f) { return !f || (std::fflush(f) == 0 && !std::ferror(f)); }
+
 // A close whose failure means data never reached the disk.
 bool CloseChecked(FILE*& f) {
   if (!f) return true;
@@ -460,8 +463,11 @@ LONG PNGFileProcessor::Decoder::ReadImageData() {
   const bool skipRest = rc == PNG_EXTRA_BOUND_REACHED;
   if (skipRest) rc = PNG_OK;
   if (rc == PNG_OK) {
+    // Written out now, so that a full disk shows here. Pass file 0 of an image that is not
+    // interlaced is closed, to take the work file's place; the seven of an interlaced one stay
+    // open, and are read back from their starts.
     for (int n = 0; n < PNG_PASSES && rc == PNG_OK; n++)
-      if (!CloseChecked(passFiles[n])) rc = PNG_OUTPUT_FAILED;
+      if (!(info.lInterlace ? FlushChecked(passFiles[n]) : CloseChecked(passFiles[n]))) rc = PNG_OUTPUT_FAILED;
   }
   if (rc == PNG_OK) rc = WriteImageWorkFile();
   ClosePassFiles();
@@ -797,7 +803,8 @@ LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
     for (int n = 0; n < PNG_PASSES && rc == PNG_OK; n++) rc = ReopenPassFile(n);
     if (rc == PNG_OK) rc = MergeInterlacedPasses(out);
   }
-  ClosePassFiles();
+  for (FILE*& f : passFiles)  // a pass file written and still open may fail only at its close
+    if (!CloseChecked(f) && rc == PNG_OK) rc = PNG_OUTPUT_FAILED;
   if (!CloseChecked(out) && rc == PNG_OK) rc = PNG_OUTPUT_FAILED;
   if (rc == PNG_OK) RemovePassFiles();
   return rc;
@@ -898,19 +905,26 @@ LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
   if (passFiles[n]) std::fclose(passFiles[n]);
   // Made new: whatever stands at the name (a pass file of an earlier decode, a link) goes first.
   // Usually nothing does (a good decode removes its pass files), so the removal waits for that.
-  passFiles[n] = pl::OpenResolved(hostPassFiles[n], "wbx");
+  // Open for reading too, so that ReopenPassFile can read it back without opening it again.
+  passFiles[n] = pl::OpenResolved(hostPassFiles[n], "wb+x");
   if (!passFiles[n] && errno == EEXIST) {
     RemoveResolved(hostPassFiles[n]);
-    passFiles[n] = pl::OpenResolved(hostPassFiles[n], "wbx");
+    passFiles[n] = pl::OpenResolved(hostPassFiles[n], "wb+x");
   }
   if (!passFiles[n]) return PNG_OUTPUT_FAILED;
   BufferStream(passFiles[n], n, streamKind == StreamKind::TEXT ? PNG_CHUNK_BUFFER_SIZE : PassPixels(n));
   return PNG_OK;
 }
 
+// A pass file still open from its writing (and flushed) is read from its start as it stands;
+// one that was closed is opened again for reading.
 LONG PNGFileProcessor::Decoder::ReopenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
-  if (passFiles[n]) std::fclose(passFiles[n]);
+  if (passFiles[n]) {
+    if (std::fseek(passFiles[n], 0, SEEK_SET) == 0) return PNG_OK;
+    workFileFailed = true;
+    return PNG_READ_FAILED;
+  }
   passFiles[n] = pl::OpenResolved(hostPassFiles[n], "rb");
   if (!passFiles[n]) {
     workFileFailed = true;
