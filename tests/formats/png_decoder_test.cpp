@@ -633,6 +633,8 @@ TEST_F(PngDecoder, FullDiskGivesTheOutputFileCode) {
       {"pass file 0 close fails", &plain, {"pngpass0", -1, true}},
       {"interlaced work file close fails", &interlaced, {"tempimag", -1, true}},
       {"an interlaced pass file full", &interlaced, {"pngpass6", 100, false}},
+      // Read back while still open: its close comes after the merge, and counts there.
+      {"an interlaced pass file close fails", &interlaced, {"pngpass3", -1, true}},
       {"interlaced work file full", &interlaced, {"tempimag", 2000, false}},
       {"text file full", &withText, {"temptext", 100, false}},
       // The pass files are made in the work directory, by absolute path.
