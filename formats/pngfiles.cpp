@@ -26,11 +26,6 @@ constexpr int kPassFirstRow[PNG_PASSES] = {0, 0, 4, 0, 2, 0, 1};
 constexpr int kPassFirstColumn[PNG_PASSES] = {0, 4, 0, 2, 0, 1, 0};
 constexpr int kPassRowStep[PNG_PASSES] = {8, 8, 8, 4, 4, 2, 2};
 constexpr int kPassColumnStep[PNG_PASSES] = {8, 8, 4, 4, 2, 2, 1};
-// The pass (0-6) of each pixel, by row and column modulo 8.
-constexpr int kAdam7Pass[8][8] = {
-    {0, 5, 3, 5, 1, 5, 3, 5}, {6, 6, 6, 6, 6, 6, 6, 6}, {4, 5, 4, 5, 4, 5, 4, 5}, {6, 6, 6, 6, 6, 6, 6, 6},
-    {2, 5, 3, 5, 2, 5, 3, 5}, {6, 6, 6, 6, 6, 6, 6, 6}, {4, 5, 4, 5, 4, 5, 4, 5}, {6, 6, 6, 6, 6, 6, 6, 6},
-};
 
 constexpr uint32_t IHDR = ChunkType("IHDR"), PLTE = ChunkType("PLTE"), IDAT = ChunkType("IDAT"),
                    IEND = ChunkType("IEND"), gAMA = ChunkType("gAMA"), cHRM = ChunkType("cHRM"),
@@ -822,45 +817,45 @@ LONG PNGFileProcessor::Decoder::CopyPassFile(FILE* from, FILE* to) {
 
 namespace {
 
-// One image row from its passes' rows: pixel x takes the next kBytes of the pass passOf[x % 8]
-// (a fixed size, so each copy is a single load and store).
+// A pass's row into the image row: its pixels, kBytes each (a fixed size, so each copy is a
+// load and a store or two), go to the columns first, first + step, ... A pass of step 1 (the
+// seventh, every other row of the image) is one copy.
 template <size_t kBytes>
-void MergeRowOf(BYTE* row, const BYTE** from, const int* passOf, size_t width) {
-  for (size_t x = 0; x < width; x++) {
-    const BYTE*& src = from[passOf[x % 8]];
-    std::memcpy(row + x * kBytes, src, kBytes);
-    src += kBytes;
+void ScatterPassRowOf(BYTE* row, const BYTE* from, size_t first, size_t step, size_t count) {
+  if (step == 1) {
+    std::memcpy(row + first * kBytes, from, count * kBytes);
+    return;
   }
+  BYTE* to = row + first * kBytes;
+  for (size_t k = 0; k < count; k++, to += step * kBytes, from += kBytes) std::memcpy(to, from, kBytes);
 }
 
-void MergeRow(size_t pixelBytes, BYTE* row, const BYTE** from, const int* passOf, size_t width) {
+void ScatterPassRow(size_t pixelBytes, BYTE* row, const BYTE* from, size_t first, size_t step, size_t count) {
   switch (pixelBytes) {
-    case 1: return MergeRowOf<1>(row, from, passOf, width);
-    case 2: return MergeRowOf<2>(row, from, passOf, width);
-    case 3: return MergeRowOf<3>(row, from, passOf, width);
-    case 4: return MergeRowOf<4>(row, from, passOf, width);
-    case 6: return MergeRowOf<6>(row, from, passOf, width);
-    case 8: return MergeRowOf<8>(row, from, passOf, width);
+    case 1: return ScatterPassRowOf<1>(row, from, first, step, count);
+    case 2: return ScatterPassRowOf<2>(row, from, first, step, count);
+    case 3: return ScatterPassRowOf<3>(row, from, first, step, count);
+    case 4: return ScatterPassRowOf<4>(row, from, first, step, count);
+    case 6: return ScatterPassRowOf<6>(row, from, first, step, count);
+    case 8: return ScatterPassRowOf<8>(row, from, first, step, count);
   }
-  for (size_t x = 0; x < width; x++) {  // no other size is made, but the general copy stays
-    const BYTE*& src = from[passOf[x % 8]];
-    std::memcpy(row + x * pixelBytes, src, pixelBytes);
-    src += pixelBytes;
-  }
+  for (size_t k = 0; k < count; k++)  // no other size is made, but the general copy stays
+    std::memcpy(row + (first + k * step) * pixelBytes, from + k * pixelBytes, pixelBytes);
 }
 
 }  // namespace
 
-// Each pixel's bytes are the next bytes of the pass that holds it (the Adam7 pass of its row and
-// column modulo 8). A pass row is read whole when the image row that holds it starts; bytes a
-// short pass file does not have stay 0.
+// Each pixel's bytes are the next bytes of the pass that holds it (by Adam7, the pass of its row
+// and column modulo 8). The passes with a row in image row y hold, between them, each of its
+// columns once, so the row is their rows spread out by their column steps. A pass row is read whole when
+// the image row that holds it starts; bytes a short pass file does not have stay 0.
 LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
   const size_t pixelBytes = info.lBitDepth < 8 ? 1 : static_cast<size_t>(info.lChannels * info.lBitDepth / 8);
   const size_t width = static_cast<size_t>(info.lWidth);
-  std::vector<BYTE> row, passRow[PNG_PASSES];
+  std::vector<BYTE> row, passRow;
   try {
     row.resize(width * pixelBytes);
-    for (auto& r : passRow) r.resize(width * pixelBytes);
+    passRow.resize(width * pixelBytes);
   } catch (const std::bad_alloc&) {
     return PNG_NO_MEMORY;
   }
@@ -870,13 +865,13 @@ LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
       if (y < kPassFirstRow[p] || (y - kPassFirstRow[p]) % kPassRowStep[p] != 0 ||
           kPassFirstColumn[p] >= info.lWidth)
         continue;
-      const size_t bytes = ((width - kPassFirstColumn[p] - 1) / kPassColumnStep[p] + 1) * pixelBytes;
-      const size_t got = std::fread(passRow[p].data(), 1, bytes, passFiles[p]);
-      std::memset(passRow[p].data() + got, 0, bytes - got);
+      const size_t first = static_cast<size_t>(kPassFirstColumn[p]), step = static_cast<size_t>(kPassColumnStep[p]);
+      const size_t count = (width - first - 1) / step + 1;
+      const size_t bytes = count * pixelBytes;
+      const size_t got = std::fread(passRow.data(), 1, bytes, passFiles[p]);
+      std::memset(passRow.data() + got, 0, bytes - got);
+      ScatterPassRow(pixelBytes, row.data(), passRow.data(), first, step, count);
     }
-    const BYTE* from[PNG_PASSES];
-    for (int p = 0; p < PNG_PASSES; p++) from[p] = passRow[p].data();
-    MergeRow(pixelBytes, row.data(), from, kAdam7Pass[y % 8], width);
     if (!WriteAll(to, row.data(), row.size())) return PNG_OUTPUT_FAILED;
   }
   return PNG_OK;

@@ -9,10 +9,12 @@
 // runs writing each file's pixels to a file of its own.
 //
 // Ratios come from the thread's processor time (other load on the machine counts against
-// neither side); the wall-clock ratios are reported beside them.
+// neither side); the wall-clock ratios are reported beside them, and the share of the
+// program's time that the kernel spent (creating, writing and removing its files).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #ifdef TAVENO_WITH_LIBSPNG
 #include <spng.h>
@@ -191,13 +193,19 @@ bool DecodeWithLibspng(const std::string& path) {
 }
 #endif
 
+// The thread's processor time, the part of it spent in the kernel (the file system's work on
+// the files written, mostly), and the wall clock.
 struct Clock {
-  double cpu, wall;
+  double cpu, kernel, wall;
   static Clock Now() {
     timespec t{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
     const auto wall = std::chrono::steady_clock::now().time_since_epoch();
-    return {double(t.tv_sec) + 1e-9 * double(t.tv_nsec), std::chrono::duration<double>(wall).count()};
+    return {double(t.tv_sec) + 1e-9 * double(t.tv_nsec),
+            double(usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_stime.tv_usec),
+            std::chrono::duration<double>(wall).count()};
   }
 };
 
@@ -208,7 +216,7 @@ bool Round(const Input& input, Decode decode, Clock& spent) {
   bool ok = true;
   for (const std::string& file : input.files) ok = decode(file) && ok;
   const Clock end = Clock::Now();
-  spent = {end.cpu - start.cpu, end.wall - start.wall};
+  spent = {end.cpu - start.cpu, end.kernel - start.kernel, end.wall - start.wall};
   return ok;
 }
 
@@ -223,7 +231,7 @@ void BM_PngDecodeOverPeers(benchmark::State& state) {
   const Input& input = Inputs::Get().at(static_cast<int>(state.range(0)));
   const std::string pixelFile = Inputs::Get().directory() + "/libpng-pixels";
   const bool suite = input.files.size() > 1;
-  std::vector<double> ours, overLibpng, overLibpngWall, overLibspng, overLibspngWall, overWriting;
+  std::vector<double> ours, oursKernel, overLibpng, overLibpngWall, overLibspng, overLibspngWall, overWriting;
   for (auto _ : state) {
     Clock mine{}, libpng{}, libspng{}, writing{};
     bool ok = Round(input, DecodeWithOurs, mine);
@@ -242,10 +250,12 @@ void BM_PngDecodeOverPeers(benchmark::State& state) {
       return;
     }
     ours.push_back(mine.cpu);
+    oursKernel.push_back(mine.kernel);
     overLibpng.push_back(mine.cpu / libpng.cpu);
     overLibpngWall.push_back(mine.wall / libpng.wall);
   }
   state.counters["ours_ms"] = 1e3 * Median(ours);
+  state.counters["ours_kernel_ms"] = 1e3 * Median(oursKernel);
   state.counters["ours/libpng"] = Median(overLibpng);
   state.counters["ours/libpng_wall"] = Median(overLibpngWall);
   if (!overLibspng.empty()) {
