@@ -255,7 +255,10 @@ void BM_PngDecodeOverPeers(benchmark::State& state) {
     overLibpngWall.push_back(mine.wall / libpng.wall);
   }
   state.counters["ours_ms"] = 1e3 * Median(ours);
-  state.counters["ours_kernel_ms"] = 1e3 * Median(oursKernel);
+  // The kernel's time is counted in ticks: only a sum over many rounds tells its share.
+  double cpu = 0, kernel = 0;
+  for (size_t i = 0; i < ours.size(); i++) cpu += ours[i], kernel += oursKernel[i];
+  state.counters["ours_kernel_share"] = cpu > 0 ? kernel / cpu : 0;
   state.counters["ours/libpng"] = Median(overLibpng);
   state.counters["ours/libpng_wall"] = Median(overLibpngWall);
   if (!overLibspng.empty()) {
