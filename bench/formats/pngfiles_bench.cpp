@@ -233,10 +233,11 @@ void BM_PngDecodeOverPeers(benchmark::State& state) {
   const bool suite = input.files.size() > 1;
   std::vector<double> ours, oursKernel, overLibpng, overLibpngWall, overLibspng, overLibspngWall, overWriting;
   for (auto _ : state) {
-    Clock mine{}, libpng{}, libspng{}, writing{};
+    Clock mine{}, libpng{}, writing{};
     bool ok = Round(input, DecodeWithOurs, mine);
     ok = Round(input, [](const std::string& f) { return DecodeWithLibpng(f); }, libpng) && ok;
 #ifdef TAVENO_WITH_LIBSPNG
+    Clock libspng{};
     ok = Round(input, DecodeWithLibspng, libspng) && ok;
     overLibspng.push_back(mine.cpu / libspng.cpu);
     overLibspngWall.push_back(mine.wall / libspng.wall);
