@@ -614,6 +614,33 @@ __m128i LoadPixel(const BYTE* p) {
   }
 }
 
+// The same pixel in one load of 4 or 8 bytes, which reads the next pixel's first bytes too: for
+// pixels whose wide load stays inside the row. The lanes past the pixel are never stored.
+template <size_t kBytes>
+constexpr size_t kWideLoadBytes = kBytes <= 4 ? 4 : 8;
+
+template <size_t kBytes>
+__m128i LoadPixelWide(const BYTE* p) {
+  if constexpr (kWideLoadBytes<kBytes> == 4) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(static_cast<int>(v));
+  } else {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return _mm_cvtsi64_si128(static_cast<long long>(v));
+  }
+}
+
+// Runs step(i, load) for the pixels of a row of n bytes, with the wide load while it stays
+// inside the row and the pixel's own after that.
+template <size_t kBytes, class Step>
+inline void ForEachPixel(size_t n, Step step) {
+  size_t i = 0;
+  for (; i + kWideLoadBytes<kBytes> <= n; i += kBytes) step(i, LoadPixelWide<kBytes>);
+  for (; i < n; i += kBytes) step(i, LoadPixel<kBytes>);
+}
+
 template <size_t kBytes>
 void StorePixel(BYTE* p, __m128i x) {
   const uint64_t v = static_cast<uint64_t>(_mm_cvtsi128_si64(x));
@@ -642,7 +669,9 @@ void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, 
   switch (filter) {
     case 1: {  // Sub
       __m128i left = zero;
-      for (size_t i = 0; i < n; i += kBytes) StorePixel<kBytes>(row + i, left = _mm_add_epi8(LoadPixel<kBytes>(src + i), left));
+      ForEachPixel<kBytes>(n, [&](size_t i, auto load) {
+        StorePixel<kBytes>(row + i, left = _mm_add_epi8(load(src + i), left));
+      });
       break;
     }
     case 2:  // Up
@@ -651,19 +680,19 @@ void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, 
     case 3: {  // Average: the rounded-up mean, less the bit it rounded up by
       __m128i left = zero;
       const __m128i one = _mm_set1_epi8(1);
-      for (size_t i = 0; i < n; i += kBytes) {
-        const __m128i above = LoadPixel<kBytes>(up + i);
+      ForEachPixel<kBytes>(n, [&](size_t i, auto load) {
+        const __m128i above = load(up + i);
         const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
-        StorePixel<kBytes>(row + i, left = _mm_add_epi8(LoadPixel<kBytes>(src + i), mean));
-      }
+        StorePixel<kBytes>(row + i, left = _mm_add_epi8(load(src + i), mean));
+      });
       break;
     }
     case 4: {  // Paeth as Paeth() computes it, in 16-bit lanes; `left` stays in them
       __m128i left = zero, upperLeft = zero;
       const __m128i lowByte = _mm_set1_epi16(0xFF);
-      for (size_t i = 0; i < n; i += kBytes) {
-        const __m128i above = _mm_unpacklo_epi8(LoadPixel<kBytes>(up + i), zero);
-        const __m128i filtered = _mm_unpacklo_epi8(LoadPixel<kBytes>(src + i), zero);
+      ForEachPixel<kBytes>(n, [&](size_t i, auto load) {
+        const __m128i above = _mm_unpacklo_epi8(load(up + i), zero);
+        const __m128i filtered = _mm_unpacklo_epi8(load(src + i), zero);
         const __m128i threeUpperLeft = _mm_add_epi16(upperLeft, _mm_add_epi16(upperLeft, upperLeft));
         const __m128i threshold = _mm_sub_epi16(_mm_sub_epi16(threeUpperLeft, above), left);
         const __m128i lo = _mm_min_epi16(left, above), hi = _mm_max_epi16(left, above);
@@ -674,7 +703,7 @@ void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, 
         left = _mm_and_si128(_mm_add_epi16(filtered, predictor), lowByte);
         StorePixel<kBytes>(row + i, _mm_packus_epi16(left, left));
         upperLeft = above;
-      }
+      });
       break;
     }
     default:  // None
