@@ -109,6 +109,7 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   std::string workFileName, textFileName;
   std::string hostPassFiles[PNG_PASSES];
   std::string hostWorkFile, hostTextFile;
+  bool workFileFound = false;  // the listing found a work file (of an earlier load) to remove
   bool textFileFound = false;  // the listing found a text file (of an earlier load) to remove
   std::vector<char> streamBuffers[PNG_PASSES + 1];  // of the pass files and the work file
   std::string texts[5];  // Author, Copyright, Software, Source, Title

@@ -132,6 +132,10 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirector
   // A text file left by an earlier load (a crash, a kill) must not lend this image its notes,
   // label, boxes or signature: every decode starts without one.
   if (d.textFileFound) RemoveResolved(d.hostTextFile);
+  // The work file of the last load goes now, not when this one's is written: a failed decode
+  // would remove it anyway, and the pages it frees are then the ones the new rows are written
+  // into, while they are still in the processor's caches.
+  if (d.workFileFound) RemoveResolved(d.hostWorkFile);
 
   const LONG rc = ReadChunks();
   if (rc == PNG_OUTPUT_FAILED) d.workFileFailed = true;
@@ -809,8 +813,8 @@ LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
   info.pszWorkFileName = workFileName.data();
   // Without interlacing the work file is pass file 0 as it stands: when it can simply take that
   // file's place, its bytes need not be copied (the copy below is the way when it cannot).
-  // The old work file goes first: a rename over it would make the file system write the new one
-  // out at once.
+  // Whatever stands at the name by now goes first (the decode's start removed the last load's
+  // work file): a rename over it would make the file system write the new one out at once.
   if (!info.lInterlace) {
     RemoveResolved(hostWorkFile);
     if (!hostWorkFile.empty() && std::rename(hostPassFiles[0].c_str(), hostWorkFile.c_str()) == 0) return PNG_OK;
@@ -920,6 +924,7 @@ void PNGFileProcessor::Decoder::ResolveWorkFiles() {
   const std::vector<pl::path::CreatePath> host = pl::path::ForCreateIn(hostDirectory, names);
   hostWorkFile = host[0].path;
   hostTextFile = host[1].path;
+  workFileFound = host[0].exists;
   textFileFound = host[1].exists;
   for (int n = 0; n < PNG_PASSES; n++) hostPassFiles[n] = host[2 + n].path;
 }
