@@ -87,18 +87,12 @@ class Palettes : public ::testing::Test {
   }
   pl::testdrv::Driver& d() { return run->driver(); }
 
-  // An item of the pop-up menu that a right double click on the image opens.
-  bool Choose(USHORT item) {
+  // Select Palette from the pop-up menu of a right double click; the dialog, once it shows.
+  HWND OpenDialog() {
     const pl::Rect r = d().Info(image->handle())->rect;
     d().DoubleClick(r.x + 200, r.y + 300, 2);
     d().WaitIdle();
-    const bool chosen = d().ChoosePopupItem(image->handle(), item);
-    d().WaitIdle();
-    return chosen;
-  }
-  // Select Palette; the dialog, once it shows.
-  HWND OpenDialog() {
-    if (!Choose(kSelectPalette)) return 0;
+    if (!d().ChoosePopupItem(image->handle(), kSelectPalette)) return 0;
     HWND dialog = 0;
     d().WaitUntil([&] {
       for (HWND w : d().Windows()) {
@@ -136,6 +130,15 @@ class Palettes : public ::testing::Test {
       for (LONG x = 0; x < box[2] - box[0] && x < image->ImageWidthOf(); ++x)
         if (d().PixelAt(frame.x + box[0] + x, frame.y + box[1] + y) != table[uint8_t(rows[size_t(y)][size_t(x)])]) ++wrong;
     return wrong;
+  }
+  // Another item of the same pop-up menu, its work done.
+  bool Choose(USHORT item) {
+    const pl::Rect r = d().Info(image->handle())->rect;
+    d().DoubleClick(r.x + 200, r.y + 300, 2);
+    d().WaitIdle();
+    const bool chosen = d().ChoosePopupItem(image->handle(), item);
+    d().WaitIdle();
+    return chosen;
   }
   bool Saw(ULONG id) {
     const auto events = atMain.events();
