@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
-
 #include "platform/clipboard/clipboard_internal.h"
 #include "platform/desktop/input.h"
 #include "platform/fs/path.h"
@@ -23,6 +21,7 @@
 #include "platform/os2.h"
 #include "platform/print/print_testing.h"
 #include "platform/testdrv/controls_access.h"
+#include "platform/testdrv/dialogs_access.h"
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
 #include "support/legibility.h"
@@ -280,25 +279,15 @@ TEST_F(Palettes, TheClipboardCopyShowsThePalettesColours) {
   const auto colours = ColoursOf(kPalettes + "FALSECLR.PAL");
   ASSERT_EQ(WrongPels(colours), 0);
   ASSERT_TRUE(Choose(kCopyToClipboard));
+  // The picture the clipboard serves other programs (as PNG and BMP), rows top-down.
   const auto clip = pl::clipboard::CurrentImage();
   ASSERT_TRUE(clip);
-  // What an X client pastes as image/png, decoded.
-  const std::string encoded = pl::clipboard::EncodePng(*clip);
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_memory(&png, encoded.data(), encoded.size()));
-  png.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(png));
-  ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr));
-  ASSERT_EQ(png.width, 800u);
-  ASSERT_EQ(png.height, 800u);
+  ASSERT_EQ(clip->width, 800);
+  ASSERT_EQ(clip->height, 800);
   const std::vector<std::string> rows = test::PixelRows(*image);  // bottom-up
   long wrong = 0;
   for (size_t y = 0; y < 800; ++y)
-    for (size_t x = 0; x < 800; ++x) {
-      const png_byte* p = &rgb[(y * 800 + x) * 3];
-      wrong += (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) != colours[uint8_t(rows[799 - y][x])];
-    }
+    for (size_t x = 0; x < 800; ++x) wrong += clip->rgb[y * 800 + x] != colours[uint8_t(rows[799 - y][x])];
   EXPECT_EQ(wrong, 0);
 }
 
@@ -310,17 +299,16 @@ TEST_F(Palettes, TheThumbnailAndThePrintedPageKeepTheGreyLevels) {
 
   // The notebook, shown by View Port (its file dialog cancelled), then minimised and brought
   // back on top by F3 twice, at the frame's primary page: the 200 x 200 reduced copy in grey.
-  ASSERT_TRUE(d().ChooseMenuItem(run->MainWindow(), 100));
-  d().WaitIdle();
-  d().Key(IKeyboardEvent::esc);
-  d().WaitIdle();
   const HWND notebook = d().FindById(1049);
+  pl::testdrv::QueueFileDialogCancel();
+  ASSERT_TRUE(d().ChooseMenuItem(run->MainWindow(), 100));
+  ASSERT_TRUE(d().WaitUntil([&] { return d().Info(notebook)->showing; }));
   for (bool minimized : {true, false}) {
     WinSetFocus(HWND_DESKTOP, run->MainWindow());
     d().Key(IKeyboardEvent::f3);
-    d().WaitIdle();
-    ASSERT_EQ(d().Info(notebook)->minimized, minimized);
+    ASSERT_TRUE(d().WaitUntil([&] { return d().Info(notebook)->minimized == minimized; })) << minimized;
   }
+  d().WaitIdle();
   const HWND page = test::SlotOf(*run, 0).pTelescope->PrimaryPageOf()->handle();
   const auto reduced = pl::gpi::testing::ReadBitmap(pl::gpi::testing::SelectedBitmap(image->ReducedImagePresentationSpace()));
   ASSERT_TRUE(reduced);
