@@ -2,7 +2,6 @@
 // one call and the canvas a PS draws into.
 #include <algorithm>
 #include <map>
-#include <utility>
 
 #include "platform/base/config.h"
 #include "platform/diag/log.h"
@@ -138,16 +137,29 @@ Canvas CanvasOf(PresSpace& ps, WindowSurfaceProvider* provider, POINTL* origin) 
   if (ps.windowTarget.load()) {
     WindowSurface ws;
     if (!provider || !provider->describe(ps.hwnd, ws) || !ws.pixels || ws.stride < ws.width) return c;
-    pl::Region region = std::move(ws.visible);
-    if (ps.paintClip) region.intersect(*ps.paintClip);
-    region.intersect(Rect{0, 0, ws.width, ws.height});  // never outside the framebuffer
     c.format = Canvas::Format::Rgb;
     c.rgb = ws.pixels;
     c.stride = ws.stride;
     c.offsetX = ws.originX;
     c.offsetY = ws.originY;
-    c.clip.reserve(region.rects().size());
-    for (const Rect& r : region.rects()) c.clip.push_back(r.translated(-ws.originX, -ws.originY));
+    // The visible region, within the paint clip and never outside the framebuffer, built
+    // straight into the canvas's clip: every drawing call makes one.
+    const Rect framebuffer{0, 0, ws.width, ws.height};
+    const Rect* within = &framebuffer;
+    size_t count = 1;
+    if (ps.paintClip) {
+      within = ps.paintClip->rects().data();
+      count = ps.paintClip->rects().size();
+    }
+    c.clip.reserve(ws.visible.rects().size());
+    for (const Rect& v : ws.visible.rects()) {
+      const Rect shown = Intersect(v, framebuffer);
+      if (shown.empty()) continue;
+      for (size_t i = 0; i < count; ++i) {
+        const Rect r = Intersect(shown, within[i]);
+        if (!r.empty()) c.clip.push_back(r.translated(-ws.originX, -ws.originY));
+      }
+    }
     if (origin) *origin = {ws.originX, ws.originY};
     return c;
   }
