@@ -66,8 +66,8 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
   std::memcpy(dst, w, 16);
 }
 
-// Copies a match whose source does not wrap (distance <= the destination's offset in the
-// window), with room for kCopyOvershoot bytes past its end. Distances of 16 and more copy 16
+// Copies a match of a distance up to W, whose source lies in the linear buffer's history or the
+// cycle, with room for kCopyOvershoot bytes past its end. Distances of 16 and more copy 16
 // bytes at a time, 8 to 15 eight at a time (each block reads only bytes already written);
 // distance 1 repeats its byte by words; distances 2 to 7 overlap their own output and go byte
 // by byte until a multiple of the distance of 8 or more is written, then by words from that
@@ -358,7 +358,9 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
     count |= 56;
   };
   // A first-level entry; a link among them is followed on the exceptional path.
-  auto lookup = [&](const uint32_t* table, unsigned tableBits) INFLATE_INLINE { return table[bits & LowBits(tableBits)]; };
+  auto lookup = [&](const uint32_t* table, unsigned tableBits) INFLATE_INLINE {
+    return table[bits & LowBits(tableBits)];
+  };
   auto follow = [&](const uint32_t* table, unsigned tableBits, uint32_t link) INFLATE_INLINE {
     return table[FastLinkStart(link, tableBits) + ((bits >> tableBits) & Mask(FastCodeLength(link)))];
   };
@@ -375,6 +377,9 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
   auto position = [&]() INFLATE_INLINE { return startBits + (next - start) * 8 - static_cast<int64_t>(count & 63); };
   auto note = [&](uint32_t e) INFLATE_INLINE { furthest = std::max<int64_t>(furthest, position() + FastSpan(e)); };
 
+  // Each round starts with the entry of its first symbol looked up and at least 56 bits held,
+  // and ends by refilling and looking up the next round's first entry: after a match, before
+  // the copy, so that the lookup is already done when the copy's branches have settled.
   refill();
   uint32_t e = lookup(literals, kFastLiteralBits);
   do {
@@ -464,7 +469,7 @@ int FastInflateDecoder::State::FastLoopGeneric(const uint32_t* literals, const u
 // The same loop where the processor has BMI1 and BMI2, whose shifts by a variable count and
 // masks of the low bits are single instructions; chosen at run time.
 [[gnu::target("bmi,bmi2")]] int FastInflateDecoder::State::FastLoopBmi2(const uint32_t* literals,
-                                                                    const uint32_t* distances) {
+                                                                         const uint32_t* distances) {
   return FastLoopBody(literals, distances);
 }
 
