@@ -17,4 +17,4 @@
 #include "platform/win/igeometry.h"
 #include "platform/win/ihandler.h"
 #include "platform/win/iresource.h"
-#include "platform/win/iwindow.h"
+#include "platform/desktop/iwindow.h"

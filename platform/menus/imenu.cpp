@@ -2,7 +2,7 @@
 
 #include "platform/desktop/input.h"
 #include "platform/menus/pmmenu.h"
-#include "platform/win/iwindow.h"
+#include "platform/desktop/iwindow.h"
 #include "platform/win/messages.h"
 
 IBase::Boolean IMenuHandler::dispatchHandlerEvent(IEvent& event) {

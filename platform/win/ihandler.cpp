@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/desktop/desktop_internal.h"
-#include "platform/win/iwindow.h"
+#include "platform/desktop/iwindow.h"
 #include "platform/win/pmwin.h"
 #include "platform/win/window_table.h"
 

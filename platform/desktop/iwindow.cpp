@@ -1,4 +1,4 @@
-#include "platform/win/iwindow.h"
+#include "platform/desktop/iwindow.h"
 
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/pmdesktop.h"
