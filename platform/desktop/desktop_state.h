@@ -58,7 +58,8 @@ void GeometryChanged();
 void InvalidateDesktop(const pl::Region& r);
 // Adds to one window's update region (desktop coordinates), optionally its descendants too.
 void InvalidateWindow(win::Window& w, const pl::Region* r, bool children);
-void ValidateWindow(win::Window& w, const pl::Region* r);
+using win::ValidateWindow;
+using win::DispatchPaint;
 void AddDamage(const pl::Rect& r);
 
 // The nearest frame at or above the window; 0 when there is none.

@@ -4,6 +4,7 @@
 #include "platform/thread/kernel.h"
 #include "platform/thread/pmdos.h"
 #include "platform/thread/process_internal.h"
+#include "platform/desktop/pmdesktop.h"
 #include "platform/win/pmwin.h"
 
 using namespace pl::kernel;

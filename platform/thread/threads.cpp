@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "platform/base/config.h"
-#include "platform/desktop/desktop_internal.h"
 #include "platform/diag/iexception.h"
 #include "platform/diag/log.h"
 #include "platform/thread/kernel.h"

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/clock/clock.h"
-#include "platform/desktop/desktop_internal.h"
 #include "platform/diag/log.h"
 #include "platform/thread/kernel.h"
 #include "platform/win/pmwin.h"
@@ -100,6 +99,20 @@ BOOL PostWithPayload(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::shared_p
   return TRUE;
 }
 
+BOOL DestroyQueue(HMQ hmq) {
+  auto self = Current();
+  if (!self || !self->queue || hmq != QueueHandleOf(self->tid)) return FALSE;
+  std::lock_guard<std::mutex> lock(K().mutex);
+  self->queue->destroyed = true;
+  for (SentMessage& s : self->queue->sent) {
+    s.reply->done = true;
+    if (auto w = s.reply->waiter.lock()) Wake(*w);
+  }
+  self->queue->sent.clear();
+  self->queue->posted.clear();
+  return TRUE;
+}
+
 }  // namespace pl::win
 
 HAB WinInitialize(ULONG) {
@@ -123,21 +136,6 @@ HMQ WinCreateMsgQueue(HAB, LONG cmsg) {
     self->queue->size = static_cast<ULONG>(cmsg);
   }
   return QueueHandleOf(self->tid);
-}
-
-BOOL WinDestroyMsgQueue(HMQ hmq) {
-  auto self = Current();
-  if (!self || !self->queue || hmq != QueueHandleOf(self->tid)) return FALSE;
-  pl::desktop::DestroyWindowsOfThread(self->tid);
-  std::lock_guard<std::mutex> lock(K().mutex);
-  self->queue->destroyed = true;
-  for (SentMessage& s : self->queue->sent) {
-    s.reply->done = true;
-    if (auto w = s.reply->waiter.lock()) Wake(*w);
-  }
-  self->queue->sent.clear();
-  self->queue->posted.clear();
-  return TRUE;
 }
 
 HAB WinQueryAnchorBlock(HWND hwnd) {
@@ -217,13 +215,6 @@ BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last, ULON
   auto self = SelfWithQueue();
   if (!self || !pqmsg) return FALSE;
   return GetMessage(*self, *pqmsg, hwndFilter, first, last, fl & PM_REMOVE, false) ? TRUE : FALSE;
-}
-
-MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
-  if (!pqmsg || !pqmsg->hwnd) return 0;
-  if (pqmsg->msg == WM_CHAR && pl::desktop::TranslateAccelerator(*pqmsg)) return 0;
-  if (pqmsg->msg == WM_PAINT) return pl::desktop::DispatchPaint(pqmsg->hwnd);
-  return pl::win::Dispatch(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
 }
 
 BOOL WinInSendMsg(HAB) {
