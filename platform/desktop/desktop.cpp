@@ -6,6 +6,7 @@
 #include "platform/clock/clock.h"
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/desktop_state.h"
+#include "platform/desktop/help_instance.h"
 #include "platform/desktop/pmdesktop.h"
 #include "platform/diag/log.h"
 #include "platform/gpi/window_surface.h"
@@ -412,6 +413,7 @@ void WarpPointer(int32_t x, int32_t y) {
 }
 
 void ResetForSession() {
+  ResetHelpInstances();
   Locked lock;
   State& s = S();
   const auto& cfg = pl::config::Get();

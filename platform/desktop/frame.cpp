@@ -8,10 +8,10 @@
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/frame.h"
 #include "platform/desktop/frame_internal.h"
+#include "platform/desktop/help_instance.h"
 #include "platform/desktop/pmdesktop.h"
 #include "platform/resources/resources.h"
 #include "platform/gpi/pmgpi.h"
-#include "platform/help/ihelp.h"
 #include "platform/thread/kernel.h"
 
 using namespace pl::desktop;
@@ -230,7 +230,7 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_HELP:
       // Help nobody took: the help window associated with this frame (or its owners) shows
       // the panel for the active window and the focus.
-      if (pl::help::HandleRequest(hwnd)) return 0;
+      if (RequestHelp(hwnd)) return 0;
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE:
       WinShowWindow(hwnd, FALSE);  // a plain frame hides; it never ends the program (a dialog's frame has its own rule)

@@ -9,7 +9,6 @@
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/pmdesktop.h"
-#include "platform/menus/pmmenu.h"
 #include "platform/win/ievent.h"
 
 using namespace pl::desktop;

@@ -554,7 +554,12 @@ HWND CreateMenuBar(HWND frame, ULONG menuId) {
 
 namespace pl::menus {
 
-void RegisterMenuClass() { WinRegisterClass(0, "#4", MenuProc, 0, 0); }
+void RegisterSystemMenuButtonClass();
+
+void RegisterMenuClass() {
+  WinRegisterClass(0, "#4", MenuProc, 0, 0);
+  RegisterSystemMenuButtonClass();
+}
 
 HWND ShowPopupMenu(HWND owner, const pl::res::Menu& menu, LONG x, LONG y, bool ignoreFirstRelease, bool system) {
   if (!WinIsWindow(0, owner)) return 0;
