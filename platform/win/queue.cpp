@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/clock/clock.h"
 #include "platform/diag/log.h"
 #include "platform/thread/kernel.h"
 #include "platform/win/pmwin.h"
