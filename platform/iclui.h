@@ -11,7 +11,7 @@
 #include "platform/dialogs/imsgbox.h"
 #include "platform/help/ihelp.h"
 #include "platform/menus/imenu.h"
-#include "platform/thread/ithread.h"
+#include "platform/app/ithread.h"
 #include "platform/win/ievent.h"
 #include "platform/dialogs/iframe.h"
 #include "platform/win/igeometry.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/base/types.h"
-#include "platform/win/messages.h"
+#include "platform/base/messages.h"
 #include "platform/win/window_table.h"
 
 namespace pl::desktop {

@@ -3,7 +3,7 @@
 #include "platform/desktop/input.h"
 #include "platform/menus/pmmenu.h"
 #include "platform/desktop/iwindow.h"
-#include "platform/win/messages.h"
+#include "platform/base/messages.h"
 
 IBase::Boolean IMenuHandler::dispatchHandlerEvent(IEvent& event) {
   switch (event.eventId()) {

@@ -10,7 +10,7 @@
 #include "platform/base/geometry.h"
 #include "platform/base/types.h"
 #include "platform/resources/resources.h"
-#include "platform/win/messages.h"  // the MM_ messages
+#include "platform/base/messages.h"  // the MM_ messages
 
 // WinPopupMenu options.
 inline constexpr ULONG PU_POSITIONONITEM = 0x0001;

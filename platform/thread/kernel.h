@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
-#include "platform/win/messages.h"
+#include "platform/base/messages.h"
 
 namespace pl::kernel {
 

@@ -5,7 +5,7 @@
 
 #include "platform/base/geometry.h"
 #include "platform/base/types.h"
-#include "platform/win/messages.h"
+#include "platform/base/messages.h"
 
 // Window styles.
 inline constexpr ULONG WS_VISIBLE = 0x80000000;

@@ -1,4 +1,4 @@
-#include "platform/thread/ithread.h"
+#include "platform/app/ithread.h"
 
 #include "platform/diag/iexception.h"
 #include "platform/thread/kernel.h"
