@@ -327,6 +327,16 @@ void Destroy(HWND hwnd) {
   InvalidateDesktop(exposed);
 }
 
+kernel::Windows& KernelWindows() {
+  class Windows : public kernel::Windows {
+   public:
+    MRESULT dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) override { return win::Dispatch(hwnd, msg, mp1, mp2); }
+    void threadEnding(TID tid) override { DestroyWindowsOfThread(tid); }
+  };
+  static auto* windows = new Windows;
+  return *windows;
+}
+
 void DestroyWindowsOfThread(TID tid) {
   std::vector<HWND> mine;
   {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/base/types.h"
+#include "platform/thread/kernel.h"
 #include "platform/base/messages.h"
 #include "platform/win/window_table.h"
 
@@ -17,5 +18,9 @@ void Link(win::Window& w, HWND insertBehind);  // a new window joins its parent'
 void Destroy(HWND hwnd);
 void DestroyWindowsOfThread(TID tid);
 bool TranslateAccelerator(const QMSG& qmsg);  // true when the key became another message
+
+// The windows as the kernel sees them: sent messages are dispatched, and an ending thread's
+// windows destroyed.
+kernel::Windows& KernelWindows();
 
 }  // namespace pl::desktop

@@ -19,7 +19,7 @@ struct ThreadTermination {};
 std::shared_ptr<kernel::ThreadRecord> CreateProgramThread(PFNTHREAD fn, uintptr_t param, bool withQueue,
                                                           ULONG stack, const std::string& name);
 void EnterThread(const std::shared_ptr<kernel::ThreadRecord>& record);
-void LeaveThread();  // destroys the thread's windows and marks it ended
+void LeaveThread();  // its windows are destroyed (kernel::ThreadEnding) and it is marked ended
 void RunGuarded(const std::function<void()>& body);
 
 // Ends the process (or the in-process session) after a bound passed: logs the threads left.
@@ -34,8 +34,8 @@ struct SessionResult {
 };
 
 bool InProcess();
-// Resets the layer's tables for a new run.
-void BeginSession(bool inProcess, kernel::ClockMode mode = kernel::ClockMode::Real);
+// A new run: no result yet (the session resets the layer's tables).
+void BeginRun(bool inProcess);
 void RecordExit(int code);
 SessionResult Result();
 

@@ -92,10 +92,7 @@ BOOL PostWithPayload(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::shared_p
   }
   if (!q) return FALSE;
   std::lock_guard<std::mutex> lock(K().mutex);
-  if (q->destroyed) return FALSE;
-  q->posted.push_back({{hwnd, msg, mp1, mp2, static_cast<ULONG>(NowLocked()), 0, 0, 0}, std::move(payload)});
-  if (auto t = q->owner.lock()) Wake(*t);
-  return TRUE;
+  return PostLocked(*q, hwnd, msg, mp1, mp2, std::move(payload)) ? TRUE : FALSE;
 }
 
 BOOL DestroyQueue(HMQ hmq) {
@@ -160,10 +157,7 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
   TID tid = static_cast<TID>(hmq & 0xFFFFFFFFu);
   std::lock_guard<std::mutex> lock(K().mutex);
   auto t = FindThread(tid);
-  if (!t || !t->queue || t->queue->destroyed) return FALSE;
-  t->queue->posted.push_back({{0, msg, mp1, mp2, static_cast<ULONG>(NowLocked()), 0, 0, 0}, nullptr});
-  Wake(*t);
-  return TRUE;
+  return t && t->queue && PostLocked(*t->queue, 0, msg, mp1, mp2) ? TRUE : FALSE;
 }
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
