@@ -293,6 +293,7 @@ int64_t Driver::Now() const { return pl::clock::Now(); }
 
 std::vector<HWND> Driver::Windows() const {
   std::vector<HWND> out;
+  pl::desktop::Locked lock;
   pl::win::Table().forEach([&](HWND h, const std::shared_ptr<pl::win::Window>& w) {
     if (!w->destroyed) out.push_back(h);
   });
