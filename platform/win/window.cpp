@@ -90,7 +90,9 @@ MRESULT Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
   } guard{w};
 
-  // Most recently attached first; a handler removed meanwhile is skipped.
+  // Most recently attached first; a handler removed meanwhile is skipped. A window another
+  // thread destroys meanwhile gets no further handler and not its procedure (`w` keeps the
+  // record itself alive); a handler already running finishes.
   for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
     IHandler* h = *it;
     {

@@ -5,6 +5,7 @@
 // Internal to the layer.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,7 +55,9 @@ struct Window {
   pl::Rect restoreRect;  // a frame's rectangle before it was minimised or maximised
   pl::Region visibleCache;  // VisibleRegion() as of geometryGeneration `visibleGeneration`
   uint64_t visibleGeneration = 0;
-  bool destroyed = false;
+  // Set once under Lock(); read without it too (Find, and Dispatch between the handlers of a
+  // window another thread may be destroying), hence atomic.
+  std::atomic<bool> destroyed{false};
   int dispatchDepth = 0;
   pl::Region update;  // in desktop coordinates
   std::map<ULONG, uint32_t> presParams;
