@@ -294,7 +294,12 @@ HWND CreateFrame(HWND parent, HWND owner, ULONG frameFlags, ULONG style, ULONG i
     WinCreateWindow(hwnd, "#pl_minmax", "", WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP, FID_MINMAX,
                     reinterpret_cast<PVOID>(static_cast<uintptr_t>(buttons)), nullptr);
   }
-  if ((frameFlags & FCF_MENU) && pl::res::FindMenu(id)) CreateMenuBar(hwnd, id);
+  if (frameFlags & FCF_MENU) {
+    // The menu bar is a window of the menu module's class, its menu given as the control data.
+    if (auto menu = pl::res::FindMenu(id))
+      WinCreateWindow(hwnd, "#4", "", WS_VISIBLE, 0, 0, 0, kMenuHeight, hwnd, HWND_TOP, FID_MENU,
+                      const_cast<pl::res::Menu*>(menu.get()), nullptr);
+  }
   {
     Locked lock;
     if (auto w = Find(hwnd)) {
