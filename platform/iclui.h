@@ -6,7 +6,7 @@
 #include "platform/base/istring.h"
 #include "platform/controls/icontrols.h"
 #include "platform/diag/iexception.h"
-#include "platform/diag/trace.h"
+#include "platform/app/trace.h"
 #include "platform/dialogs/ifiledlg.h"
 #include "platform/dialogs/imsgbox.h"
 #include "platform/help/ihelp.h"

@@ -1,4 +1,4 @@
-#include "platform/diag/trace.h"
+#include "platform/app/trace.h"
 
 #include <atomic>
 #include <cstdio>
