@@ -25,6 +25,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
                      LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams);
 BOOL WinDestroyWindow(HWND hwnd);
 BOOL WinDestroyMsgQueue(HMQ hmq);
+// The default processing of a message no handler and no window procedure consumed.
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Delivers a retrieved message: keys first pass the desktop's accelerators (F1, F10, Alt,
 // Alt+F4); WM_PAINT is validated afterwards.
 MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);

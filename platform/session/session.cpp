@@ -8,6 +8,7 @@
 #include "platform/controls/pmcontrols.h"
 #include "platform/desktop/desktop_internal.h"
 #include "platform/desktop/desktop_state.h"
+#include "platform/desktop/pmdesktop.h"
 #include "platform/desktop/frame.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/modal.h"

@@ -242,10 +242,3 @@ void SetTerminating() {
 }
 
 }  // namespace pl::kernel
-
-namespace pl::log {
-unsigned long CurrentThreadNumber() {
-  auto* t = pl::kernel::CurrentRaw();
-  return t ? t->tid : 0;
-}
-}  // namespace pl::log

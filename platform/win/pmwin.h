@@ -64,7 +64,8 @@ struct WNDPARAMS {
   PVOID pCtlData = nullptr;
 };
 
-// Classes and windows.
+// Classes and windows. A class needs a window procedure (WinDefWindowProc, the desktop's default
+// processing, for one that handles nothing itself).
 BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
 // Gives the window a procedure of its own and returns the one it had (0 for a stale handle): the
 // new procedure passes on what it does not handle itself.
@@ -77,7 +78,6 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index);
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul);
 ULONG WinQueryWindowULong(HWND hwnd, LONG index);
-MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner);
 BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw);
 TID WinQueryWindowThread(HWND hwnd);

@@ -108,7 +108,7 @@ MRESULT Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     std::lock_guard<std::mutex> lock(g_recordMutex);
     if (g_recorded == hwnd) Recorded().push_back(msg);
   }
-  return proc ? proc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return proc ? proc(hwnd, msg, mp1, mp2) : 0;  // classes and subclasses always have one
 }
 
 void ResetForSession() {
@@ -132,7 +132,7 @@ std::vector<ULONG> DefaultProcessed() {
 using namespace pl::win;
 
 BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
-  if (!pszClassName || !*pszClassName) return FALSE;
+  if (!pszClassName || !*pszClassName || !pfnWndProc) return FALSE;
   RegisterClassInternal({pszClassName, pfnWndProc, flStyle, cbWindowData});
   return TRUE;
 }
