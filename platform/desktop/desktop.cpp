@@ -20,13 +20,13 @@ namespace {
 thread_local int t_lockDepth = 0;
 thread_local std::vector<std::function<void()>> t_deferred;
 
-void NotifyDamageListener() {
-  std::function<void()> listener;
+void NotifyPresenter() {
+  Presenter* presenter;
   {
     std::lock_guard<std::recursive_mutex> lock(Lock());
-    listener = S().damageListener;
+    presenter = S().presenter;
   }
-  if (listener) listener();
+  if (presenter) presenter->damaged();
 }
 
 // The graphics module draws into windows through this.
@@ -70,7 +70,7 @@ Locked::~Locked() {
     bool damaged = !S().damage.empty();
     lock_.unlock();
     RunDeferred();
-    if (damaged) NotifyDamageListener();
+    if (damaged) NotifyPresenter();
   }
 }
 
@@ -410,16 +410,16 @@ std::vector<uint32_t> ComposedFramebuffer() {
 }
 
 void WarpPointer(int32_t x, int32_t y) {
-  std::function<void(int32_t, int32_t)> warp;
+  Presenter* presenter;
   {
     Locked lock;
     State& s = S();
     s.pointerPos = {std::clamp(x, 0, s.width - 1), std::clamp(y, 0, s.height - 1)};
-    warp = s.pointerWarp;
+    presenter = s.presenter;
     x = s.pointerPos.x;
     y = s.pointerPos.y;
   }
-  if (warp) warp(x, y);
+  if (presenter) presenter->warpPointer(x, y);
 }
 
 void ResetForSession() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/base/config.h"
 #include "platform/diag/iexception.h"
@@ -23,7 +24,7 @@ namespace {
 std::mutex g_mutex;
 bool g_inProcess = false;
 SessionResult g_result;
-std::function<void()> g_backendStop;
+Presentation* g_presentation = nullptr;
 
 std::string ThreadsLeftLocked() {
   std::string out;
@@ -107,19 +108,18 @@ SessionResult Result() {
   return r;
 }
 
-void SetBackendStopper(std::function<void()> stop) {
+void SetPresentation(Presentation* presentation) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_backendStop = std::move(stop);
+  g_presentation = presentation;
 }
 
 void StopBackend() {
-  std::function<void()> stop;
+  Presentation* presentation;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    stop = std::move(g_backendStop);
-    g_backendStop = nullptr;
+    presentation = std::exchange(g_presentation, nullptr);
   }
-  if (stop) stop();
+  if (presentation) presentation->stop();
 }
 
 }  // namespace pl::process

@@ -39,8 +39,16 @@ void BeginRun(bool inProcess);
 void RecordExit(int code);
 SessionResult Result();
 
-// Backends register how to stop presenting before the process ends.
-void SetBackendStopper(std::function<void()> stop);
-void StopBackend();
+// What presents the desktop outside the process (the X11 backend), stopped before the process
+// ends. The backend registers itself when it starts.
+class Presentation {
+ public:
+  virtual void stop() = 0;
+
+ protected:
+  ~Presentation() = default;
+};
+void SetPresentation(Presentation* presentation);
+void StopBackend();  // stops the registered presentation once; later calls do nothing
 
 }  // namespace pl::process
