@@ -4,9 +4,9 @@
 
 #include <mutex>
 
+#include "platform/base/messages.h"
 #include "platform/base/types.h"
 #include "platform/thread/kernel.h"
-#include "platform/base/messages.h"
 #include "platform/win/window_table.h"
 
 namespace pl::desktop {
