@@ -8,9 +8,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 #include <zlib.h>
-#ifdef TAVENO_WITH_LIBDEFLATE
-#include <libdeflate.h>
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -203,111 +200,6 @@ void BM_InflateZlib(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
 }
 
-// Streams for the inflate comparison: the frame's bytes at zlib levels 1, 6 and 9, the noisy
-// 4000 x 4000 image's IDAT data, and 8 MB of text.
-struct Stream {
-  Bytes z;
-  size_t rawBytes = 0;
-};
-
-const std::vector<Stream>& InflateStreams() {
-  static const std::vector<Stream> streams = [] {
-    std::vector<Stream> out;
-    std::ifstream in(std::string(TAVENO_DATA_DIR) + "/voyager/c4369805.raw", std::ios::binary);
-    Bytes frame((std::istreambuf_iterator<char>(in)), {});
-    auto compressed = [](const Bytes& raw, int level) {
-      Stream st;
-      uLongf size = compressBound(raw.size());
-      st.z.resize(size);
-      compress2(st.z.data(), &size, raw.data(), raw.size(), level);
-      st.z.resize(size);
-      st.rawBytes = raw.size();
-      return st;
-    };
-    for (int level : {1, 6, 9}) out.push_back(compressed(frame, level));
-    const Image& large = Fixture::Get().image(1);
-    out.push_back(Stream{large.zlibStream, large.rawBytes});
-    const char* words[] = {"the ", "frame ", "of ", "Saturn ", "was ", "taken ", "at ", "range ", "with ", "filter\n"};
-    std::mt19937 rng(8);
-    Bytes text;
-    while (text.size() < (8u << 20)) {
-      const char* w = words[rng() % 10];
-      text.insert(text.end(), w, w + std::strlen(w));
-    }
-    out.push_back(compressed(text, 6));
-    return out;
-  }();
-  return streams;
-}
-
-// The program's fast inflate over zlib's without the Adler-32 check (equal work), over zlib's
-// as a user calls it, and over libdeflate's zlib decompressor where it is built in: medians of
-// interleaved rounds' ratios of the thread's processor time.
-double ThreadSeconds();
-
-bool InflateWithZlib(const Stream& st, bool adler, Bytes& out) {
-  z_stream z{};
-  inflateInit(&z);
-  if (!adler) inflateValidate(&z, 0);
-  z.next_in = const_cast<Bytef*>(st.z.data());
-  z.avail_in = static_cast<uInt>(st.z.size());
-  size_t total = 0;
-  int rc;
-  do {
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    rc = inflate(&z, Z_NO_FLUSH);
-    total += out.size() - z.avail_out;
-  } while (rc == Z_OK);
-  inflateEnd(&z);
-  return rc == Z_STREAM_END && total == st.rawBytes;
-}
-
-void BM_InflateOverPeers(benchmark::State& state) {
-  const Stream& st = InflateStreams()[size_t(state.range(0))];
-  std::vector<BYTE> window(32768 + INFLATE_WINDOW_SLACK);
-  Bytes zout(32768);
-#ifdef TAVENO_WITH_LIBDEFLATE
-  Bytes whole(st.rawBytes);
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-#endif
-  std::vector<double> overNoAdler, overAdler, overLibdeflate;
-  for (auto _ : state) {
-    double t0 = ThreadSeconds();
-    InflateInput input;
-    BenchHooks hooks(st.z, input);
-    FastInflateDecoder decoder(hooks, input);
-    bool ok = decoder.InflateStream(window.data(), 32768) == 0 && hooks.flushed == st.rawBytes;
-    double t1 = ThreadSeconds();
-    ok = InflateWithZlib(st, false, zout) && ok;
-    double t2 = ThreadSeconds();
-    ok = InflateWithZlib(st, true, zout) && ok;
-    double t3 = ThreadSeconds();
-    overNoAdler.push_back((t1 - t0) / (t2 - t1));
-    overAdler.push_back((t1 - t0) / (t3 - t2));
-#ifdef TAVENO_WITH_LIBDEFLATE
-    size_t got = 0;
-    ok = libdeflate_zlib_decompress(d, st.z.data(), st.z.size(), whole.data(), whole.size(), &got) ==
-             LIBDEFLATE_SUCCESS && got == st.rawBytes && ok;
-    overLibdeflate.push_back((t1 - t0) / (ThreadSeconds() - t3));
-#endif
-    if (!ok) {
-      state.SkipWithError("an inflate failed");
-      break;
-    }
-  }
-#ifdef TAVENO_WITH_LIBDEFLATE
-  libdeflate_free_decompressor(d);
-#endif
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-  };
-  state.counters["ours/zlib_no_adler"] = median(overNoAdler);
-  state.counters["ours/zlib"] = median(overAdler);
-  if (!overLibdeflate.empty()) state.counters["ours/libdeflate"] = median(overLibdeflate);
-}
-
 void BM_DecodePngOurs(benchmark::State& state) {
   const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -320,19 +212,11 @@ void BM_DecodePngOurs(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
 }
 
-double ThreadSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
 // Argument 0: 800 x 800; 1: 4000 x 4000 with noise.
 BENCHMARK(BM_InflateOurs<FastInflateDecoder>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateOurs<InflateDecoder>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Argument 2: the 800 x 800 frame with the text flood (compare with argument 0).
 BENCHMARK(BM_DecodePngOurs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-// Streams 0-2: the frame at levels 1, 6, 9; 3: the noisy 4000 x 4000; 4: 8 MB of text.
-BENCHMARK(BM_InflateOverPeers)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
