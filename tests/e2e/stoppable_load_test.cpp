@@ -38,7 +38,7 @@ std::string LongLoad(const test::TempDir& dir) {
   png_test::LibpngEncode(path, side, side, PNG_COLOR_TYPE_GRAY, pixels, true, 1);
   png_test::Bytes image = png_test::ReadFileBytes(path);
   const png_test::Bytes end(image.end() - 12, image.end());  // IEND
-  image.resize(image.size() - 12);
+  image.erase(image.end() - 12, image.end());
   constexpr uint32_t kChunkBytes = (1u << 31) - 8192;
   const Bytef type[4] = {'s', 'l', 'O', 'W'};  // ancillary, private, not safe to copy: read through
   const uLong crc = CrcWithZeros(crc32(0, type, 4), kChunkBytes);
