@@ -6,6 +6,7 @@
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/frame.h"
+#include "platform/desktop/input.h"
 #include "platform/desktop/pmdesktop.h"
 #include "platform/menus/pmmenu.h"
 #include "platform/win/ievent.h"
@@ -575,17 +576,22 @@ HWND ShowPopupMenu(HWND owner, const pl::res::Menu& menu, LONG x, LONG y, bool i
     Locked lock;
     auto w = Find(hwnd);
     MenuData* d = DataOf(*w);
-    d->ignoreRelease = ignoreFirstRelease;
     d->previousFocus = S().focus;
     first = FirstEnabled(*d);
     d->highlight = first;
     if (first >= 0) firstId = d->items[static_cast<size_t>(first)].id;
   }
   WinShowWindow(hwnd, TRUE);
-  WinSetCapture(HWND_DESKTOP, hwnd);
   {
-    // The menu takes the keys while it is open, without activating another frame.
+    // The release to ignore is that of a button still held once the menu has the pointer: a
+    // release that came before went to the window under the pointer, and waiting for it would
+    // eat the release of the click that chooses an item.
     Locked lock;
+    WinSetCapture(HWND_DESKTOP, hwnd);
+    if (auto w = Find(hwnd))
+      if (MenuData* d = DataOf(*w))
+        d->ignoreRelease = ignoreFirstRelease && (pl::desktop::IsButtonDown(1) || pl::desktop::IsButtonDown(2));
+    // The menu takes the keys while it is open, without activating another frame.
     S().focus = hwnd;
   }
   WinSendMsg(owner, WM_MENUSELECT, MPFROM2SHORT(firstId, FALSE), MPFROMHWND(hwnd));

@@ -292,6 +292,7 @@ int64_t Driver::Now() const { return pl::clock::Now(); }
 
 std::vector<HWND> Driver::Windows() const {
   std::vector<HWND> out;
+  pl::desktop::Locked lock;
   pl::win::Table().forEach([&](HWND h, const std::shared_ptr<pl::win::Window>& w) {
     if (!w->destroyed) out.push_back(h);
   });
@@ -361,14 +362,25 @@ bool Driver::IsMenuItemEnabled(HWND frame, USHORT item) const {
 
 void Driver::MoveTo(int32_t x, int32_t y) { pl::desktop::InjectPointerMove(x, y); }
 
+// Input is routed when it is injected: a press injected while a control still holds the pointer
+// from the last one (its release not yet handled) would go to that control.
+void Driver::AwaitRelease() {
+  if (pressed_) WaitUntil([this] { return WinQueryCapture(HWND_DESKTOP) != pressed_; });
+  pressed_ = 0;
+}
+
 void Driver::Click(int32_t x, int32_t y, int button, unsigned mods) {
+  AwaitRelease();
   pl::desktop::ResetClickTracking();
   pl::desktop::InjectPointerMove(x, y);
+  POINTL at{x, y};
+  pressed_ = WinWindowFromPoint(HWND_DESKTOP, &at, TRUE);
   pl::desktop::InjectButton(button, true, x, y, mods);
   pl::desktop::InjectButton(button, false, x, y, mods);
 }
 
 void Driver::DoubleClick(int32_t x, int32_t y, int button) {
+  AwaitRelease();
   pl::desktop::ResetClickTracking();
   pl::desktop::InjectPointerMove(x, y);
   pl::desktop::InjectButton(button, true, x, y);

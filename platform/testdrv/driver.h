@@ -161,6 +161,10 @@ class Driver {
   std::unique_ptr<Capture> capture_;
   bool started_ = false;
   bool finished_ = false;
+  // The window the last injected press went to: the next press waits until it has let go of
+  // the pointer, as a user's next click follows the release of the last.
+  HWND pressed_ = 0;
+  void AwaitRelease();
 };
 
 }  // namespace pl::testdrv

@@ -89,7 +89,7 @@ class FiltersEndToEnd : public ::testing::Test {
   }
   void TearDown() override {
     if (run) {
-      EXPECT_FALSE(run->Exit().forced);
+      EXPECT_FALSE(run->Exit().forced) << d().LayerLog();
     }
   }
   pl::testdrv::Driver& d() { return run->driver(); }

@@ -237,6 +237,26 @@ TEST_F(ImageCommands, PopupMenuOpensAtThePointerAndRunsTheChosenItemOnce) {
   d().WaitIdle();
   EXPECT_FALSE(d().Tracking().has_value());
   EXPECT_EQ(image->NotationLetterOf(), '@');  // the cancelled box used no letter
+
+  // A double click still held while the menu opens: its release, even on an item, chooses
+  // nothing, and the next click on an item runs it.
+  atTelescope.clear();
+  d().MoveTo(p.x, p.y);
+  d().Button(2, true);
+  d().Button(2, false);
+  d().Button(2, true);
+  d().WaitIdle();
+  ASSERT_NE(d().OpenPopup(frame), 0u);
+  const auto whoNow = d().PopupItemRect(frame, 206);
+  d().MoveTo(whoNow->x + 5, whoNow->y + 5);
+  d().Button(2, false);
+  d().WaitIdle();
+  ASSERT_NE(d().OpenPopup(frame), 0u);
+  EXPECT_TRUE(atTelescope.events().empty());
+  ASSERT_TRUE(d().ChoosePopupItem(frame, 206));
+  d().WaitIdle();
+  EXPECT_EQ(d().OpenPopup(frame), 0u);
+  EXPECT_EQ(atTelescope.events(), std::vector<ULONG>{WM_USER_WHO_AM_I});
   atTelescope.stopHandlingEventsFor(&telescope());
 }
 

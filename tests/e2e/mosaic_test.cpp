@@ -275,7 +275,11 @@ TEST_F(MosaicRun, PauseThenCancelDuringALoadEndsTheWorkerAfterItsFile) {
   ASSERT_TRUE(m.d.PressButton(m.dialog(), kCancel));
   m.d.WaitIdle(5000);  // the main window waits for the worker, which waits for its file
   m.ReleaseMutex();
-  ASSERT_TRUE(m.d.WaitUntil([&] { return m.object() == nullptr; }, 60000, 10000));
+  // The main window's object is read only once its menu, changed after the object's deletion
+  // (and read under the desktop's lock), says the mosaic has gone.
+  ASSERT_TRUE(m.d.WaitUntil([&] { return m.d.IsMenuItemEnabled(run.MainWindow(), 100); }, 60000, 10000));
+  m.d.WaitIdle();
+  EXPECT_EQ(m.object(), nullptr);
   EXPECT_TRUE(m.WorkerEnded(worker));
   // It deleted them itself before it ended.
   EXPECT_EQ(m.d.FindById(1028), 0u);

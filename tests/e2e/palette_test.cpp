@@ -81,15 +81,19 @@ class Palettes : public ::testing::Test {
     const pl::Rect r = d().Info(image->handle())->rect;
     d().DoubleClick(r.x + 200, r.y + 300, 2);
     d().WaitIdle();
-    if (!d().ChoosePopupItem(image->handle(), kSelectPalette)) return 0;
+    if (!d().ChoosePopupItem(image->handle(), kSelectPalette)) {
+      ADD_FAILURE() << "no pop-up menu";
+      return 0;
+    }
     HWND dialog = 0;
-    d().WaitUntil([&] {
+    const bool shown = d().WaitUntil([&] {
       for (HWND w : d().Windows()) {
         auto info = d().Info(w);
         if (info && info->showing && d().Text(w) == kTitle && WinWindowFromID(w, 2242)) dialog = w;
       }
       return dialog != 0;
     });
+    if (!shown) ADD_FAILURE() << "no palette dialog";
     d().WaitIdle();
     return dialog;
   }
