@@ -1,6 +1,8 @@
 // The readable DEFLATE decoder (RFC 1951): a function per construct of the format, a 32-bit bit
 // buffer filled one byte at a time and only as far as the next step needs. It is the reference
-// that the fast decoder is tested against.
+// that the fast decoder is tested against. The block header, stored blocks and the header of a
+// dynamic block are read by the code both decoders share (inflate_blocks.h); the fixed and
+// dynamic codes are decoded here.
 //
 // Format notes:
 // - Bits are packed from the least significant bit of each byte; Huffman codes are stored with
@@ -18,9 +20,11 @@
 #include <cassert>
 #include <cstring>
 
+#include "formats/inflate_blocks.h"
 #include "formats/inflate_tables.h"
 
 using namespace inflate_tables;
+using inflate_blocks::DecodeReadableSymbol;
 
 struct InflateDecoder::State {
   InflateHooks& hooks;
@@ -31,7 +35,6 @@ struct InflateDecoder::State {
   uint32_t bitBuffer = 0;  // bytes enter above the valid bits; bits leave from the bottom
   unsigned bitCount = 0;
   CodeTableSet literalSet, distanceSet, codeLengthSet;
-  int codeLengthWidth = 0;
 
   State(InflateHooks& h, InflateInput& i) : hooks(h), input(i) {}
 
@@ -67,13 +70,16 @@ struct InflateDecoder::State {
     return rc;
   }
 
-  int InflateBlock(bool& last);
-  int InflateStoredBlock();
+  // The input the caller has ready, for the stored-block copy.
+  size_t InputReady() const { return input.count; }
+  const BYTE* InputNext() const { return input.next; }
+  void SkipInput(size_t n) {
+    input.next += n;
+    input.count -= n;
+  }
+
   int InflateFixedBlock();
-  int InflateDynamicBlock();
-  int ReadCodeLengths(unsigned count, uint8_t* lengths);
-  template <class Set>
-  int DecodeSymbol(const Set& set, int width, CODE_TABLE_ENTRY& entry);
+  int InflateDynamicCodes(const uint8_t* lengths, unsigned literalCount, unsigned distanceCount);
   template <class LiteralSet, class DistanceSet>
   int InflateCodes(const LiteralSet& literals, const DistanceSet& distances, int literalWidth, int distanceWidth);
   int CopyMatch(uint32_t length, uint32_t distance);
@@ -94,7 +100,7 @@ int InflateDecoder::InflateStream(BYTE* window, size_t windowSize) {
   s.bitCount = 0;
   bool last = false;
   do {
-    int rc = s.InflateBlock(last);
+    int rc = inflate_blocks::InflateBlock(s, last);
     FreeHuffmanTables(s.literalSet);
     FreeHuffmanTables(s.distanceSet);
     FreeHuffmanTables(s.codeLengthSet);
@@ -103,79 +109,16 @@ int InflateDecoder::InflateStream(BYTE* window, size_t windowSize) {
   return s.FlushWindow();
 }
 
-// Block header (RFC 1951 section 3.2.3): BFINAL, then BTYPE in 2 bits.
-int InflateDecoder::State::InflateBlock(bool& last) {
-  if (int rc = NeedBits(1)) return rc;
-  last = PeekBits(1) != 0;
-  DropBits(1);
-  if (int rc = NeedBits(2)) return rc;
-  unsigned type = PeekBits(2);
-  DropBits(2);
-  switch (type) {
-    case 0: return InflateStoredBlock();
-    case 1: return InflateFixedBlock();
-    case 2: return InflateDynamicBlock();
-    default: return INFLATE_BAD_BLOCK;
-  }
-}
-
-// Stored block (RFC 1951 section 3.2.4): to the byte boundary, LEN and its complement NLEN,
-// least significant byte first, then LEN bytes as they are.
-int InflateDecoder::State::InflateStoredBlock() {
-  DropBits(bitCount & 7);
-  if (int rc = NeedBits(16)) return rc;
-  uint32_t length = PeekBits(16);
-  DropBits(16);
-  if (int rc = NeedBits(16)) return rc;
-  if (length + PeekBits(16) != 0xFFFF) return INFLATE_INVALID_DATA;
-  DropBits(16);
-  while (length-- > 0) {
-    if (int rc = NeedBits(8)) return rc;
-    BYTE b = static_cast<BYTE>(PeekBits(8));
-    DropBits(8);
-    if (int rc = PutByte(b)) return rc;
-  }
-  return 0;
-}
-
 // Fixed block (RFC 1951 section 3.2.6): the codes are compile-time tables.
 int InflateDecoder::State::InflateFixedBlock() {
   return InflateCodes(kFixedCodes.literal, kFixedCodes.distance, kFixedCodes.literalWidth, kFixedCodes.distanceWidth);
 }
 
-// Dynamic block (RFC 1951 section 3.2.7). Every value the header fields can hold is read
-// (up to 288 literal/length and 32 distance lengths); codes that cannot occur in valid data
-// (286, 287, distances 30, 31) fail only when the data uses them.
-int InflateDecoder::State::InflateDynamicBlock() {
-  if (int rc = NeedBits(5)) return rc;
-  unsigned literalCount = PeekBits(5) + 257;
-  DropBits(5);
-  if (int rc = NeedBits(5)) return rc;
-  unsigned distanceCount = PeekBits(5) + 1;
-  DropBits(5);
-  if (int rc = NeedBits(4)) return rc;
-  unsigned codeLengthCount = PeekBits(4) + 4;
-  DropBits(4);
-
-  uint8_t codeLengthLengths[kCodeLengthCodes] = {};
-  for (unsigned i = 0; i < codeLengthCount; i++) {
-    if (int rc = NeedBits(3)) return rc;
-    codeLengthLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(PeekBits(3));
-    DropBits(3);
-  }
-  codeLengthWidth = kCodeLengthWidth;
-  int rc = BuildHuffmanTables(codeLengthLengths, kCodeLengthCodes, kCodeLengthCodes, nullptr, nullptr, codeLengthSet,
-                              codeLengthWidth);
-  if (rc == 1) return INFLATE_INVALID_DATA;  // an incomplete code-length code
-  if (rc != 0) return rc;
-
-  uint8_t lengths[kMaxCodeLengths] = {};
-  rc = ReadCodeLengths(literalCount + distanceCount, lengths);
-  FreeHuffmanTables(codeLengthSet);
-  if (rc != 0) return rc;
-
+// The codes of a dynamic block from its code lengths: the literal/length set must be complete,
+// an incomplete distance set is accepted.
+int InflateDecoder::State::InflateDynamicCodes(const uint8_t* lengths, unsigned literalCount, unsigned distanceCount) {
   int literalWidth = kLiteralWidth;
-  rc = BuildHuffmanTables(lengths, literalCount, 257, kLengthBase, kLengthExtra, literalSet, literalWidth);
+  int rc = BuildHuffmanTables(lengths, literalCount, 257, kLengthBase, kLengthExtra, literalSet, literalWidth);
   if (rc != 0) return rc;  // an incomplete literal/length code is invalid data (1)
   int distanceWidth = kDistanceWidth;
   rc = BuildHuffmanTables(lengths + literalCount, distanceCount, 0, kDistanceBase, kDistanceExtra, distanceSet,
@@ -184,69 +127,13 @@ int InflateDecoder::State::InflateDynamicBlock() {
   return InflateCodes(literalSet, distanceSet, literalWidth, distanceWidth);
 }
 
-// The literal/length and distance code lengths as one sequence (RFC 1951 section 3.2.7):
-// 0-15 a length; 16 repeats the previous length 3-6 times (length 0 before any length);
-// 17 gives 3-10 zeros, 18 gives 11-138. Repeats may cross from one set into the other, but not
-// past the end.
-int InflateDecoder::State::ReadCodeLengths(unsigned count, uint8_t* lengths) {
-  unsigned previous = 0;
-  for (unsigned i = 0; i < count;) {
-    CODE_TABLE_ENTRY entry;
-    if (int rc = DecodeSymbol(codeLengthSet, codeLengthWidth, entry)) return rc;
-    unsigned symbol = entry.value;
-    if (symbol < 16) {
-      lengths[i++] = static_cast<uint8_t>(symbol);
-      previous = symbol;
-      continue;
-    }
-    unsigned repeat = 0, value = 0;
-    if (symbol == 16) {
-      if (int rc = NeedBits(2)) return rc;
-      repeat = 3 + PeekBits(2);
-      DropBits(2);
-      value = previous;
-    } else if (symbol == 17) {
-      if (int rc = NeedBits(3)) return rc;
-      repeat = 3 + PeekBits(3);
-      DropBits(3);
-    } else {
-      if (int rc = NeedBits(7)) return rc;
-      repeat = 11 + PeekBits(7);
-      DropBits(7);
-    }
-    if (i + repeat > count) return INFLATE_INVALID_DATA;
-    while (repeat-- > 0) lengths[i++] = static_cast<uint8_t>(value);
-    if (symbol != 16) previous = 0;
-  }
-  return 0;
-}
-
-// One symbol: the first-level entry for as many bits as the table is wide, then one sub-table
-// per level for the further bits its link names.
-template <class Set>
-int InflateDecoder::State::DecodeSymbol(const Set& set, int width, CODE_TABLE_ENTRY& entry) {
-  if (set.Empty()) return INFLATE_INVALID_DATA;  // a code set without codes
-  if (int rc = NeedBits(static_cast<unsigned>(width))) return rc;
-  CODE_TABLE_ENTRY e = set[PeekBits(static_cast<unsigned>(width))];
-  while (e.operation > 16) {
-    if (e.operation == OP_INVALID) return INFLATE_INVALID_DATA;
-    DropBits(e.bits);
-    unsigned sub = e.operation - 16u;
-    if (int rc = NeedBits(sub)) return rc;
-    e = set[e.value + PeekBits(sub)];
-  }
-  DropBits(e.bits);
-  entry = e;
-  return 0;
-}
-
 // Literals and matches until the end-of-block code (RFC 1951 section 3.2.5).
 template <class LiteralSet, class DistanceSet>
 int InflateDecoder::State::InflateCodes(const LiteralSet& literals, const DistanceSet& distances, int literalWidth,
                                         int distanceWidth) {
   for (;;) {
     CODE_TABLE_ENTRY entry;
-    if (int rc = DecodeSymbol(literals, literalWidth, entry)) return rc;
+    if (int rc = DecodeReadableSymbol(*this, literals, literalWidth, entry)) return rc;
     if (entry.operation == OP_LITERAL) {
       if (int rc = PutByte(static_cast<BYTE>(entry.value))) return rc;
       continue;
@@ -256,7 +143,7 @@ int InflateDecoder::State::InflateCodes(const LiteralSet& literals, const Distan
     uint32_t length = entry.value + PeekBits(entry.operation);
     DropBits(entry.operation);
 
-    if (int rc = DecodeSymbol(distances, distanceWidth, entry)) return rc;
+    if (int rc = DecodeReadableSymbol(*this, distances, distanceWidth, entry)) return rc;
     if (int rc = NeedBits(entry.operation)) return rc;
     uint32_t distance = entry.value + PeekBits(entry.operation);
     DropBits(entry.operation);

@@ -4,9 +4,9 @@
 // Two decoders share this interface and behave identically at the hooks:
 // - InflateDecoder is the readable one: a function per RFC 1951 construct, a 32-bit bit buffer
 //   filled a byte at a time. It is the reference.
-// - FastInflateDecoder decodes the same streams with a 64-bit bit buffer and single-lookup
-//   tables. It makes the same hook calls in the same order, returns the same codes and leaves the
-//   input at the same byte.
+// - FastInflateDecoder decodes the same streams with a 64-bit bit buffer, single-lookup tables
+//   and word copies. It makes the same hook calls in the same order, returns the same codes,
+//   flushes the same bytes and leaves the input at the same byte.
 //
 // Result codes (0 is success): 1 invalid data, 2 block type 3 or over-subscribed code lengths,
 // 3 no memory for a table; or the code with which a hook reported its failure.
@@ -26,6 +26,9 @@ inline constexpr int INFLATE_NO_MEMORY = 3;
 // The window sizes a zlib stream header can give (RFC 1950: CINFO 0..7).
 inline constexpr size_t INFLATE_MIN_WINDOW = 256;
 inline constexpr size_t INFLATE_MAX_WINDOW = 32768;
+// Bytes a window buffer must have after its last window byte: the fast decoder's word copies may
+// write that far past the window's end. They are never part of the output.
+inline constexpr size_t INFLATE_WINDOW_SLACK = 32;
 
 // The compressed bytes the caller has ready: the decoder takes them from `next` while `count`
 // is above 0, and asks the hooks for more only when it needs a byte and `count` is 0.
@@ -44,8 +47,9 @@ class InflateHooks {
   virtual int FlushInflateWindow(size_t count) = 0;
 };
 
-// The readable decoder. The window (a power of two from 256 to 32768 bytes) and the input stay
-// the caller's; the decoder keeps its code tables between streams only as spare capacity.
+// The readable decoder. The window (a power of two from 256 to 32768 bytes, in a buffer with
+// INFLATE_WINDOW_SLACK bytes after it) and the input stay the caller's; the decoder keeps its
+// code tables between streams only as spare capacity.
 class InflateDecoder {
  public:
   InflateDecoder(InflateHooks& hooks, InflateInput& input);
@@ -68,7 +72,7 @@ class FastInflateDecoder {
   FastInflateDecoder& operator=(const FastInflateDecoder&) = delete;
 
   int InflateStream(BYTE* window, size_t windowSize);
-  // Serves other hooks and input from now on; the code tables (some 337 KB) are kept, so a
+  // Serves other hooks and input from now on; the code tables (some 270 KB) are kept, so a
   // decoder can be reused from one user to the next instead of being made again.
   void Rebind(InflateHooks& hooks, InflateInput& input);
 

@@ -1,22 +1,28 @@
 // The fast DEFLATE decoder: the readable decoder's behaviour at the hooks with a 64-bit bit
-// buffer, tables that resolve a code in one lookup (two above 10 bits) and two literals in one
-// lookup where their codes fit, and word copies.
+// buffer refilled a word at a time, tables that resolve a code in one lookup (two above 11 bits
+// for literals and lengths, 8 bits for distances) and matches copied by words.
 //
 // What it must keep from the readable decoder, and how:
 // - Input bytes: it reads ahead only within the bytes the caller has ready; it calls the input
 //   hook only when it needs a byte the readable decoder would need (its careful path takes
 //   bytes one at a time until it holds the span of the code they select).
 // - End position: every table entry carries the readable decoder's span for its code (the bits
-//   that decoder holds before it can act on the entry). The decoder tracks how far past the
-//   consumed bits the readable decoder would have fetched, and at the end gives back the whole
-//   bytes it read beyond that, so the zlib trailer is read from the same byte.
-// - Output: the same window, flushed at the same points; matches never write past their end,
-//   since bytes past it may still be needed as the source of a later match.
+//   that decoder holds before it can act on the entry). The few entries whose span reaches past
+//   what the next lookup holds are noted as they pass, as a position in the stream; at the
+//   stream's end the whole bytes read beyond the furthest of those and the consumed bits are
+//   given back, so the zlib trailer is read from the same byte.
+// - Output: the same window, flushed at the same points (only on the careful path). A match is
+//   copied by words that may run up to INFLATE_WINDOW_SLACK bytes past its end. In the circular
+//   window the bytes past the write position are the previous cycle, which the longest
+//   distances read; so the decoder keeps a copy of each full window as it is flushed (and of
+//   the window as the stream finds it), and a source in the previous cycle is read from there.
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstring>
 
 #include "formats/inflate.h"
+#include "formats/inflate_blocks.h"
 #include "formats/inflate_tables.h"
 
 using namespace inflate_tables;
@@ -25,77 +31,72 @@ static_assert(std::endian::native == std::endian::little, "the bit buffer is fil
 
 namespace {
 
-constexpr uint32_t kLiteralMask = LowBits(kFastLiteralBits);
-constexpr uint32_t kDistanceMask = LowBits(kFastDistanceBits);
-// The fast loop needs 8 readable input bytes (one unaligned load) and room for the longest match
-// without filling the window, so that every flush happens on the careful path, where the
-// readable decoder makes it.
-constexpr ptrdiff_t kFastInputBytes = 8;
-constexpr uint32_t kFastWindowRoom = 259;
-// A refill leaves at least 56 bits: a literal/length code with its extra bits and a distance
-// code with its extra bits take at most 15 + 5 + 15 + 13 = 48.
-static_assert(15 + 5 + 15 + 13 <= 56);
+// The fast loop runs while it can make two refills and write the longest step without a hook:
+// - a refill loads 8 bytes and moves on at most 7, so the two of a round need 15 bytes of input,
+//   and the first round, which also makes the refill before it, 22;
+// - a step writes at most two literals and a match of 258 bytes and must not fill the window,
+//   so that every flush happens on the careful path, where the readable decoder makes it.
+constexpr ptrdiff_t kFastInputBytes = 15;
+constexpr ptrdiff_t kFastFirstInputBytes = 7 + kFastInputBytes;
+constexpr uint32_t kFastWindowRoom = 2 + 258 + 1;
+// A refill leaves at least 56 bits: three literal codes take at most 45; a length code with its
+// extra bits and a distance code with its extra bits take at most 15 + 5 + 15 + 13 = 48.
+static_assert(3 * 15 <= 56 && 15 + 5 + 15 + 13 <= 56);
+// Word copies write at most 31 bytes past a match's end.
+constexpr size_t kCopyOvershoot = 32;
+static_assert(INFLATE_WINDOW_SLACK >= kCopyOvershoot);
 
 inline uint64_t Low64(unsigned n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
-// For the counts of the hot loop, all below 16.
+// For the counts of the hot loop, all below 32.
 inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
 
-// Copies a match inside the window whose source does not wrap: distance <= destination offset.
-// Nothing is written past the match: those bytes may still be the source of a later match.
-// src is 8 or more bytes behind dst: each 8-byte block reads bytes already written, and the last
-// block ends at the match's end.
-[[gnu::always_inline]] inline void CopyBlocks(BYTE* dst, const BYTE* src, uint32_t length) {
-  uint32_t i = 0;
-  for (; i + 8 <= length; i += 8) std::memcpy(dst + i, src + i, 8);
-  if (i < length) std::memcpy(dst + length - 8, src + length - 8, 8);
+[[gnu::always_inline]] inline void Copy8(BYTE* dst, const BYTE* src) {
+  uint64_t w;
+  std::memcpy(&w, src, 8);
+  std::memcpy(dst, &w, 8);
+}
+[[gnu::always_inline]] inline void Copy16(BYTE* dst, const BYTE* src) {
+  BYTE w[16];
+  std::memcpy(w, src, 16);
+  std::memcpy(dst, w, 16);
 }
 
-// A run of 1 to 7 bytes whose source ends before its destination (matches are 3 bytes or more;
-// the careful path splits them at the window's end): two moves that overlap in the middle.
-[[gnu::always_inline]] inline void CopyShort(BYTE* dst, const BYTE* src, uint32_t length) {
-  if (length >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, src, 4);
-    std::memcpy(&tail, src + length - 4, 4);
-    std::memcpy(dst, &head, 4);
-    std::memcpy(dst + length - 4, &tail, 4);
-  } else if (length >= 2) {
-    uint16_t head, tail;
-    std::memcpy(&head, src, 2);
-    std::memcpy(&tail, src + length - 2, 2);
-    std::memcpy(dst, &head, 2);
-    std::memcpy(dst + length - 2, &tail, 2);
-  } else {
-    dst[0] = src[0];
-  }
-}
-
-[[gnu::always_inline]] inline void CopyForward(BYTE* dst, uint32_t distance, uint32_t length) {
+// Copies a match whose source does not wrap (distance <= the destination's offset in the
+// window), with room for kCopyOvershoot bytes past its end. Distances of 16 and more copy 16
+// bytes at a time, 8 to 15 eight at a time (each block reads only bytes already written);
+// distance 1 repeats its byte by words; distances 2 to 7 overlap their own output and go byte
+// by byte until a multiple of the distance of 8 or more is written, then by words from that
+// far back.
+[[gnu::always_inline]] inline void CopyMatchWords(BYTE* dst, uint32_t distance, uint32_t length) {
   const BYTE* src = dst - distance;
-  if (length < 8 && distance >= length) {
-    CopyShort(dst, src, length);
-    return;
-  }
-  if (distance >= 8) {
-    CopyBlocks(dst, src, length);
-    return;
-  }
-  if (distance == 1) {
+  // The first 32 bytes unconditionally: most matches end within them.
+  if (distance >= 16) {
+    Copy16(dst, src);
+    Copy16(dst + 16, src + 16);
+    for (uint32_t i = 32; i < length; i += 16) Copy16(dst + i, src + i);
+  } else if (distance >= 8) {
+    Copy8(dst, src);
+    Copy8(dst + 8, src + 8);
+    Copy8(dst + 16, src + 16);
+    Copy8(dst + 24, src + 24);
+    for (uint32_t i = 32; i < length; i += 8) Copy8(dst + i, src + i);
+  } else if (distance == 1) {
     const uint64_t pattern = dst[-1] * 0x0101010101010101ull;
-    uint32_t i = 0;
-    for (; i + 8 <= length; i += 8) std::memcpy(dst + i, &pattern, 8);
-    for (; i < length; i++) dst[i] = dst[-1];
-    return;
+    for (uint32_t i = 0; i < 32; i += 8) std::memcpy(dst + i, &pattern, 8);
+    for (uint32_t i = 32; i < length; i += 8) std::memcpy(dst + i, &pattern, 8);
+  } else {
+    const uint32_t wide = distance * ((8 + distance - 1) / distance);
+    const uint32_t head = std::min(length, wide);
+    for (uint32_t i = 0; i < head; i++) dst[i] = src[i];
+    for (uint32_t i = head; i < length; i += 8) Copy8(dst + i, dst + i - wide);
   }
-  // Distances 2 to 7: the bytes repeat with the distance, so once a multiple of it of 8 or more
-  // is written, the rest copies from that far back in blocks.
-  const uint32_t wide = distance * ((8 + distance - 1) / distance);
-  const uint32_t head = length < wide ? length : wide;
-  for (uint32_t i = 0; i < head; i++) dst[i] = src[i];
-  if (head < length) {
-    if (length - head >= 8) CopyBlocks(dst + head, dst + head - wide, length - head);
-    else for (uint32_t i = head; i < length; i++) dst[i] = dst[i - wide];
-  }
+}
+
+// The part of a match whose source lies in the previous cycle of the window: from the copy of
+// that cycle, never the same buffer, with room for kCopyOvershoot bytes past its end.
+[[gnu::always_inline]] inline void CopyFromHistory(BYTE* dst, const BYTE* src, uint32_t head) {
+  Copy16(dst, src);
+  for (uint32_t i = 16; i < head; i += 16) Copy16(dst + i, src + i);
 }
 
 }  // namespace
@@ -107,31 +108,28 @@ struct FastInflateDecoder::State {
   uint32_t windowSize = 0;
   uint32_t windowPos = 0;
 
-  uint64_t bitBuffer = 0;
+  uint64_t bitBuffer = 0;  // above bitCount: the input's next bits, or zeros
   unsigned bitCount = 0;
   const BYTE* in = nullptr;
   const BYTE* inEnd = nullptr;
   const BYTE* inStart = nullptr;  // the bytes before it were taken before the last hook call
-  // How far the readable decoder would have fetched beyond the consumed bits, minus bitCount.
-  int64_t lookahead = 0;
+  int64_t taken = 0;              // input bytes taken in this stream
+  int64_t frontier = 0;           // the furthest bit of the stream the readable decoder would have fetched
   bool hookFailed = false;
 
   CodeTableSet codeLengthSet;
-  int codeLengthWidth = 0;
+  // Made once per decoder and reused by every dynamic block of every stream.
+  std::unique_ptr<BYTE[]> history{new BYTE[INFLATE_MAX_WINDOW + kCopyOvershoot]()};
   std::unique_ptr<uint32_t[]> literalFast{new uint32_t[FastTableCapacity(kFastLiteralBits)]};
   std::unique_ptr<uint32_t[]> distanceFast{new uint32_t[FastTableCapacity(kFastDistanceBits)]};
-  std::unique_ptr<uint32_t[]> literalPairs{new uint32_t[1u << kFastLiteralBits]};
-  std::unique_ptr<RuntimeCodeSpans> literalSpans{new RuntimeCodeSpans}, distanceSpans{new RuntimeCodeSpans};
 
   State(InflateHooks& h, InflateInput& i) : hooks(&h), input(&i) {}
 
+  int64_t Consumed() const { return taken * 8 - static_cast<int64_t>(bitCount); }
+  void NoteSpan(unsigned span) { frontier = std::max(frontier, Consumed() + static_cast<int64_t>(span)); }
   void SyncInput() {
     input->next = in;
     input->count = static_cast<size_t>(inEnd - in);
-  }
-  void NoteSpan(unsigned span) {
-    int64_t t = static_cast<int64_t>(span) - static_cast<int64_t>(bitCount);
-    if (t > lookahead) lookahead = t;
   }
   int FetchByte() {
     int byte;
@@ -144,13 +142,12 @@ struct FastInflateDecoder::State {
         hookFailed = true;
         return -byte;
       }
-      in = input->next;
+      in = inStart = input->next;
       inEnd = in + input->count;
-      inStart = in;
     }
+    taken++;
     bitBuffer = (bitBuffer & Low64(bitCount)) | (static_cast<uint64_t>(byte) << bitCount);
     bitCount += 8;
-    lookahead -= 8;
     return 0;
   }
   // The readable decoder's NeedBits: it fetches up to n bits, so note them as fetched.
@@ -165,19 +162,23 @@ struct FastInflateDecoder::State {
     bitBuffer >>= n;
     bitCount -= n;
   }
+  size_t InputReady() const { return static_cast<size_t>(inEnd - in); }
+  const BYTE* InputNext() const { return in; }
+  void SkipInput(size_t n) {
+    in += n;
+    taken += static_cast<int64_t>(n);
+  }
+
   // Gives back the whole bytes read beyond what the readable decoder would have fetched. After a
   // failed input hook both have taken every byte there was, so nothing is given back.
   void GiveBackLookahead() {
     if (!hookFailed) {
-      int64_t held = static_cast<int64_t>(bitCount);
-      int64_t fetched = lookahead + held;
-      if (fetched < 0) fetched = 0;
-      fetched += (held - fetched) & 7;  // the readable decoder fetches whole bytes
-      assert(fetched <= held);
-      auto bytes = static_cast<unsigned>((held - fetched) / 8);
-      assert(in - bytes >= inStart);
-      in -= bytes;
-      bitCount -= 8 * bytes;
+      const int64_t fetchedBytes = (std::max(frontier, Consumed()) + 7) / 8;
+      const int64_t extra = taken - fetchedBytes;
+      assert(extra >= 0 && extra * 8 <= static_cast<int64_t>(bitCount) && in - extra >= inStart);
+      in -= extra;
+      taken -= extra;
+      bitCount -= static_cast<unsigned>(8 * extra);
     }
     SyncInput();
   }
@@ -186,22 +187,24 @@ struct FastInflateDecoder::State {
     window[windowPos++] = b;
     return windowPos == windowSize ? FlushWindow() : 0;
   }
+  // A full window becomes the previous cycle, as the hook leaves it.
   int FlushWindow() {
     int rc = hooks->FlushInflateWindow(windowPos);
+    if (rc == 0 && windowPos == windowSize) std::memcpy(history.get(), window, windowSize);
     windowPos = 0;
     return rc;
   }
 
-  int InflateBlock(bool& last);
-  int InflateStoredBlock();
-  int InflateDynamicBlock();
-  int ReadCodeLengths(unsigned count, uint8_t* lengths);
-  int DecodeReadable(const CodeTableSet& set, int width, CODE_TABLE_ENTRY& entry);
+  int InflateFixedBlock() { return InflateCodes(kFixedFastLiteral.entries, kFixedFastDistance.entries); }
+  int InflateDynamicCodes(const uint8_t* lengths, unsigned literalCount, unsigned distanceCount);
   int DecodeCarefully(const uint32_t* table, unsigned bits, uint32_t& entry);
-  int InflateCodes(const uint32_t* literals, const uint32_t* pairs, const uint32_t* distances, bool noDistances);
-  int FastLoop(const uint32_t* literals, const uint32_t* pairs, const uint32_t* distances, bool noDistances);
-  int CopyMatch(uint32_t length, uint32_t distance);
+  int InflateCodes(const uint32_t* literals, const uint32_t* distances);
+  int FastLoop(const uint32_t* literals, const uint32_t* distances);
+  int FastLoopBody(const uint32_t* literals, const uint32_t* distances);
+  int FastLoopGeneric(const uint32_t* literals, const uint32_t* distances);
+  int FastLoopBmi2(const uint32_t* literals, const uint32_t* distances);
   void CopyMatchInWindow(uint32_t length, uint32_t distance);
+  int CopyMatch(uint32_t length, uint32_t distance);
 };
 
 FastInflateDecoder::FastInflateDecoder(InflateHooks& hooks, InflateInput& input)
@@ -223,179 +226,40 @@ int FastInflateDecoder::InflateStream(BYTE* window, size_t windowSize) {
   s.bitCount = 0;
   s.in = s.inStart = s.input->next;
   s.inEnd = s.in + s.input->count;
-  s.lookahead = 0;
+  s.taken = 0;
+  s.frontier = 0;
   s.hookFailed = false;
+  std::memcpy(s.history.get(), window, windowSize);
   bool last = false;
   int rc = 0;
   do {
-    // Lookahead far behind the consumed bits can no longer matter; keep the count small.
-    if (s.lookahead + s.bitCount < -64) s.lookahead = -64 - static_cast<int64_t>(s.bitCount);
-    rc = s.InflateBlock(last);
+    rc = inflate_blocks::InflateBlock(s, last);
     FreeHuffmanTables(s.codeLengthSet);
   } while (rc == 0 && !last);
   s.GiveBackLookahead();
   return rc != 0 ? rc : s.FlushWindow();
 }
 
-int FastInflateDecoder::State::InflateBlock(bool& last) {
-  if (int rc = NeedBits(1)) return rc;
-  last = PeekBits(1) != 0;
-  DropBits(1);
-  if (int rc = NeedBits(2)) return rc;
-  unsigned type = PeekBits(2);
-  DropBits(2);
-  switch (type) {
-    case 0: return InflateStoredBlock();
-    case 1: return InflateCodes(kFixedFastLiteral.entries, kFixedLiteralPairs.entries, kFixedFastDistance.entries, false);
-    case 2: return InflateDynamicBlock();
-    default: return INFLATE_BAD_BLOCK;
-  }
-}
-
-int FastInflateDecoder::State::InflateStoredBlock() {
-  DropBits(bitCount & 7);
-  if (int rc = NeedBits(16)) return rc;
-  uint32_t length = PeekBits(16);
-  DropBits(16);
-  if (int rc = NeedBits(16)) return rc;
-  if (length + PeekBits(16) != 0xFFFF) return INFLATE_INVALID_DATA;
-  DropBits(16);
-  lookahead = -static_cast<int64_t>(bitCount);  // from here the readable decoder fetches exactly
-  // The bits above bitCount stand for the input byte at `in`; the direct copies below move `in`,
-  // so clear them before a refill could OR them into other bytes.
-  bitBuffer &= Low64(bitCount);
-  // First the whole bytes still in the bit buffer, then straight from the input.
-  while (length > 0 && bitCount >= 8) {
-    BYTE b = static_cast<BYTE>(PeekBits(8));
-    DropBits(8);
-    length--;
-    if (int rc = PutByte(b)) return rc;
-  }
-  while (length > 0) {
-    if (in == inEnd) {
-      if (int rc = FetchByte()) return rc;
-      BYTE b = static_cast<BYTE>(PeekBits(8));
-      DropBits(8);
-      length--;
-      if (int rc = PutByte(b)) return rc;
-      continue;
-    }
-    uint32_t n = length;
-    if (n > static_cast<uint32_t>(inEnd - in)) n = static_cast<uint32_t>(inEnd - in);
-    if (n > windowSize - windowPos) n = windowSize - windowPos;
-    std::memcpy(window + windowPos, in, n);
-    in += n;
-    windowPos += n;
-    length -= n;
-    if (windowPos == windowSize)
-      if (int rc = FlushWindow()) return rc;
-  }
-  lookahead = -static_cast<int64_t>(bitCount);
-  return 0;
-}
-
-int FastInflateDecoder::State::InflateDynamicBlock() {
-  if (int rc = NeedBits(5)) return rc;
-  unsigned literalCount = PeekBits(5) + 257;
-  DropBits(5);
-  if (int rc = NeedBits(5)) return rc;
-  unsigned distanceCount = PeekBits(5) + 1;
-  DropBits(5);
-  if (int rc = NeedBits(4)) return rc;
-  unsigned codeLengthCount = PeekBits(4) + 4;
-  DropBits(4);
-
-  uint8_t codeLengthLengths[kCodeLengthCodes] = {};
-  for (unsigned i = 0; i < codeLengthCount; i++) {
-    if (int rc = NeedBits(3)) return rc;
-    codeLengthLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(PeekBits(3));
-    DropBits(3);
-  }
-  codeLengthWidth = kCodeLengthWidth;
-  int rc = BuildHuffmanTables(codeLengthLengths, kCodeLengthCodes, kCodeLengthCodes, nullptr, nullptr, codeLengthSet,
-                              codeLengthWidth);
-  if (rc == 1) return INFLATE_INVALID_DATA;
+// The fast tables straight from the code lengths, checked as the readable decoder checks its
+// sets: the literal/length set must be complete, an incomplete distance set is accepted. Each
+// table's entries note their span against what the lookups after them hold.
+int FastInflateDecoder::State::InflateDynamicCodes(const uint8_t* lengths, unsigned literalCount,
+                                                   unsigned distanceCount) {
+  const uint8_t* distanceLengths = lengths + literalCount;
+  const unsigned literalWidth = FirstLevelWidth(lengths, literalCount, kLiteralWidth);
+  const unsigned distanceWidth = FirstLevelWidth(distanceLengths, distanceCount, kDistanceWidth);
+  int width = kLiteralWidth;
+  const unsigned coverage = LengthCoverage(literalWidth, distanceWidth, ShortestCode(distanceLengths, distanceCount));
+  int rc = BuildFastTable(lengths, literalCount, 257, kLengthBase, kLengthExtra, coverage, kFastLiteralBits,
+                          literalFast.get(), FastTableCapacity(kFastLiteralBits), width);
   if (rc != 0) return rc;
-
-  uint8_t lengths[kMaxCodeLengths] = {};
-  rc = ReadCodeLengths(literalCount + distanceCount, lengths);
-  FreeHuffmanTables(codeLengthSet);
-  if (rc != 0) return rc;
-
-  // The fast tables need of the readable ones only the results, the widths and the spans.
-  NoTables none;
-  int literalWidth = kLiteralWidth;
-  literalSpans->count = literalCount;
-  rc = BuildHuffmanTables<false>(lengths, literalCount, 257, kLengthBase, kLengthExtra, none, literalWidth,
-                                 SpanSink<RuntimeCodeSpans>{literalSpans.get()});
-  if (rc != 0) return rc;
-  int distanceWidth = kDistanceWidth;
-  distanceSpans->count = distanceCount;
-  rc = BuildHuffmanTables<false>(lengths + literalCount, distanceCount, 0, kDistanceBase, kDistanceExtra, none,
-                                 distanceWidth, SpanSink<RuntimeCodeSpans>{distanceSpans.get()});
+  width = kDistanceWidth;
+  rc = BuildFastTable(distanceLengths, distanceCount, 0, kDistanceBase, kDistanceExtra, literalWidth, kFastDistanceBits,
+                      distanceFast.get(), FastTableCapacity(kFastDistanceBits), width);
   if (rc > 1) return rc;
   if (literalWidth == 0) return INFLATE_INVALID_DATA;  // no codes: the first symbol cannot be decoded
-  const bool noDistances = distanceWidth == 0;
-  if (BuildFastTable(lengths, literalCount, 257, kLengthBase, kLengthExtra, *literalSpans,
-                     static_cast<unsigned>(distanceWidth), kFastLiteralBits, literalFast.get(),
-                     FastTableCapacity(kFastLiteralBits)) == 0)
-    return INFLATE_NO_MEMORY;
-  if (!noDistances && BuildFastTable(lengths + literalCount, distanceCount, 0, kDistanceBase, kDistanceExtra,
-                                     *distanceSpans, static_cast<unsigned>(literalWidth), kFastDistanceBits,
-                                     distanceFast.get(), FastTableCapacity(kFastDistanceBits)) == 0)
-    return INFLATE_NO_MEMORY;
-  BuildLiteralPairs(literalFast.get(), literalPairs.get());
-  return InflateCodes(literalFast.get(), literalPairs.get(), distanceFast.get(), noDistances);
-}
-
-int FastInflateDecoder::State::ReadCodeLengths(unsigned count, uint8_t* lengths) {
-  unsigned previous = 0;
-  for (unsigned i = 0; i < count;) {
-    CODE_TABLE_ENTRY entry;
-    if (int rc = DecodeReadable(codeLengthSet, codeLengthWidth, entry)) return rc;
-    unsigned symbol = entry.value;
-    if (symbol < 16) {
-      lengths[i++] = static_cast<uint8_t>(symbol);
-      previous = symbol;
-      continue;
-    }
-    unsigned repeat = 0, value = 0;
-    if (symbol == 16) {
-      if (int rc = NeedBits(2)) return rc;
-      repeat = 3 + PeekBits(2);
-      DropBits(2);
-      value = previous;
-    } else if (symbol == 17) {
-      if (int rc = NeedBits(3)) return rc;
-      repeat = 3 + PeekBits(3);
-      DropBits(3);
-    } else {
-      if (int rc = NeedBits(7)) return rc;
-      repeat = 11 + PeekBits(7);
-      DropBits(7);
-    }
-    if (i + repeat > count) return INFLATE_INVALID_DATA;
-    while (repeat-- > 0) lengths[i++] = static_cast<uint8_t>(value);
-    if (symbol != 16) previous = 0;
-  }
-  return 0;
-}
-
-// A symbol through a readable set, with its fetching (the code-length code only).
-int FastInflateDecoder::State::DecodeReadable(const CodeTableSet& set, int width, CODE_TABLE_ENTRY& entry) {
-  if (set.Empty()) return INFLATE_INVALID_DATA;
-  if (int rc = NeedBits(static_cast<unsigned>(width))) return rc;
-  CODE_TABLE_ENTRY e = set[PeekBits(static_cast<unsigned>(width))];
-  while (e.operation > 16) {
-    if (e.operation == OP_INVALID) return INFLATE_INVALID_DATA;
-    DropBits(e.bits);
-    unsigned sub = e.operation - 16u;
-    if (int rc = NeedBits(sub)) return rc;
-    e = set[e.value + PeekBits(sub)];
-  }
-  DropBits(e.bits);
-  entry = e;
-  return 0;
+  if (distanceWidth == 0) FillEmptyFastTable(distanceFast.get(), kFastDistanceBits);
+  return InflateCodes(literalFast.get(), distanceFast.get());
 }
 
 // One symbol through a fast table, taking input bytes one at a time while the bits held are
@@ -403,9 +267,9 @@ int FastInflateDecoder::State::DecodeReadable(const CodeTableSet& set, int width
 // entry is the right one: the bits that select it are all real.
 int FastInflateDecoder::State::DecodeCarefully(const uint32_t* table, unsigned bits, uint32_t& entry) {
   for (;;) {
-    uint64_t held = bitBuffer & Low64(bitCount);
+    const uint64_t held = bitBuffer & Low64(bitCount);
     uint32_t e = table[held & LowBits(bits)];
-    if (FastKindOf(e) == FAST_LINK) e = table[FastValue(e) + ((held >> bits) & LowBits(FastExtra(e)))];
+    if (FastIsLink(e)) e = table[FastLinkStart(e, bits) + ((held >> bits) & LowBits(FastCodeLength(e)))];
     if (bitCount >= FastSpan(e)) {
       NoteSpan(FastSpan(e));
       entry = e;
@@ -415,32 +279,30 @@ int FastInflateDecoder::State::DecodeCarefully(const uint32_t* table, unsigned b
   }
 }
 
-int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint32_t* pairs, const uint32_t* distances,
-                                            bool noDistances) {
+// Literals and matches until the end-of-block code: the fast loop while it can run, else one
+// symbol the careful way, as the readable decoder takes it.
+int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint32_t* distances) {
   for (;;) {
-    if (int rc = FastLoop(literals, pairs, distances, noDistances)) return rc < 0 ? 0 : rc;
+    if (int rc = FastLoop(literals, distances)) return rc < 0 ? 0 : rc;
 
-    // One symbol the careful way, as the readable decoder takes it.
     uint32_t e;
     if (int rc = DecodeCarefully(literals, kFastLiteralBits, e)) return rc;
-    FastKind kind = FastKindOf(e);
-    if (kind == FAST_INVALID) return INFLATE_INVALID_DATA;
-    DropBits(FastLength(e));
-    if (kind == FAST_LITERAL) {
+    if (FastIsInvalid(e)) return INFLATE_INVALID_DATA;
+    DropBits(FastCodeLength(e));
+    if (FastIsLiteral(e)) {
       if (int rc = PutByte(static_cast<BYTE>(FastValue(e)))) return rc;
       continue;
     }
-    if (kind == FAST_END) return 0;
+    if (FastIsEnd(e)) return 0;
     if (int rc = NeedBits(FastExtra(e))) return rc;
-    uint32_t length = FastValue(e) + PeekBits(FastExtra(e));
+    const uint32_t length = FastValue(e) + PeekBits(FastExtra(e));
     DropBits(FastExtra(e));
 
-    if (noDistances) return INFLATE_INVALID_DATA;
     if (int rc = DecodeCarefully(distances, kFastDistanceBits, e)) return rc;
-    if (FastKindOf(e) != FAST_BASE) return INFLATE_INVALID_DATA;
-    DropBits(FastLength(e));
+    if (!FastIsBase(e)) return INFLATE_INVALID_DATA;
+    DropBits(FastCodeLength(e));
     if (int rc = NeedBits(FastExtra(e))) return rc;
-    uint32_t distance = FastValue(e) + PeekBits(FastExtra(e));
+    const uint32_t distance = FastValue(e) + PeekBits(FastExtra(e));
     DropBits(FastExtra(e));
     if (int rc = CopyMatch(length, distance)) return rc;
   }
@@ -448,149 +310,181 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
 
 // The fast loop: runs while there is plenty of input and window room, so no hook is due. The
 // hot state lives in locals: the window's byte stores could alias the decoder's members and
-// would make the compiler reload them at every step. Returns 0 when it stops for lack of input
-// or room, -1 at the end of the block, or a failure code.
-int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t* pairs, const uint32_t* distances,
-                                        bool noDistances) {
+// would make the compiler reload them at every step; the members are read only on rare paths,
+// which they stay right for, as the loop changes none of them. Returns 0 when it stops for lack
+// of input or room, -1 at the end of the block, or a failure code.
+[[gnu::always_inline]] inline int FastInflateDecoder::State::FastLoopBody(const uint32_t* literals,
+                                                                          const uint32_t* distances) {
+  // Windows below the room (256 bytes) are decoded on the careful path alone.
+  if (inEnd - in < kFastFirstInputBytes || windowSize < kFastWindowRoom || windowPos > windowSize - kFastWindowRoom)
+    return 0;
   uint64_t bits = bitBuffer;
+  // The bits held are the low six bits of `count`; entries are subtracted whole, and what they
+  // leave above those six bits is never read.
   unsigned count = bitCount;
   const BYTE* next = in;
-  const BYTE* const end = inEnd;
+  const BYTE* const inputLimit = inEnd - kFastInputBytes;
   BYTE* const out = window;
-  uint32_t pos = windowPos;
-  const uint32_t size = windowSize;
-  int64_t ahead = lookahead;
+  BYTE* dst = window + windowPos;
+  BYTE* const dstLimit = window + (windowSize - kFastWindowRoom);
   int rc = 0;
-  auto drop = [&](unsigned n) {
-    bits >>= n;
-    count -= n;
-  };
-  // A literal entry's low six bits are its length (both lengths for a pair). The byte after the
-  // first is written either way: the second literal, or the byte that was there, so that a
-  // single literal never changes a byte past it.
-  auto literalStep = [&](uint32_t e) {
-    bits >>= (e & 63);
-    count -= e & 63;
-    const bool pair = (e & FAST_PAIR) != 0;
-    out[pos] = static_cast<BYTE>(e >> 16);
-    const BYTE second = pair ? static_cast<BYTE>(e >> 24) : out[pos + 1];
-    out[pos + 1] = second;
-    pos += 1 + (pair ? 1 : 0);
-  };
-  auto note = [&](uint32_t e) {
-    int64_t t = static_cast<int64_t>(FastSpan(e)) - static_cast<int64_t>(count);
-    if (t > ahead) ahead = t;
-  };
-  auto lookup = [&](const uint32_t* table, unsigned tableBits, uint32_t mask) {
-    uint32_t e = table[bits & mask];
-    if (FastIsLink(e)) e = table[(e >> 16) + ((bits >> tableBits) & Mask(FastExtra(e)))];
-    return e;
-  };
-  auto lookupPair = [&]() {
-    uint32_t e = pairs[bits & kLiteralMask];
-    if (FastIsLink(e)) e = literals[(e >> 16) + ((bits >> kFastLiteralBits) & Mask(FastExtra(e)))];
-    return e;
-  };
-  while (end - next >= kFastInputBytes && size - pos >= kFastWindowRoom) {
+
+  // A word of input above the bits held; the bytes past the whole ones it adds are the input's
+  // next bits, as the next refill puts them there again. Leaves 56 to 63 bits.
+  auto refill = [&] {
     uint64_t word;
     std::memcpy(&word, next, 8);
-    bits |= word << count;
-    const unsigned loaded = (63 - count) >> 3;
-    next += loaded;
-    count += 8 * loaded;
-    ahead -= 8 * static_cast<int64_t>(loaded);
+    bits |= word << (count & 63);
+    next += 7 - ((count >> 3) & 7);
+    count |= 56;
+  };
+  // A first-level entry; a link among them is followed on the exceptional path.
+  auto lookup = [&](const uint32_t* table, unsigned tableBits) { return table[bits & LowBits(tableBits)]; };
+  auto follow = [&](const uint32_t* table, unsigned tableBits, uint32_t link) {
+    return table[FastLinkStart(link, tableBits) + ((bits >> tableBits) & Mask(FastCodeLength(link)))];
+  };
+  // The entry's low six bits are its count (bit 5 is clear): a single shift.
+  auto consume = [&](uint32_t e) {
+    bits >>= (e & 63);
+    count -= e;
+  };
+  // The extra bits above the code, from the bits as they were before the entry was consumed.
+  auto extraBits = [](uint64_t before, uint32_t e) {
+    return static_cast<uint32_t>((before & Mask(FastConsume(e))) >> FastCodeLength(e));
+  };
+  // The consumed bits' position in the stream.
+  auto Position = [&] { return (taken + (next - in)) * 8 - static_cast<int64_t>(count & 63); };
+  auto note = [&](uint32_t e) { frontier = std::max(frontier, Position() + FastSpan(e)); };
 
-    // Literals, one or two per lookup, up to three lookups per refill: each takes at most 15 bits
-    // of the 56 or more, and at most 2 bytes of the room.
-    uint32_t e = lookupPair();
+  // Each round starts with the entry of its first symbol looked up and at least 56 bits held,
+  // and ends by refilling and looking up the next round's first entry: after a match, before
+  // the copy, so that the lookup is already done when the copy's branches have settled.
+  refill();
+  uint32_t e = lookup(literals, kFastLiteralBits);
+  do {
     if (FastIsLiteral(e)) {
-      literalStep(e);
-      e = lookupPair();
-      if (!FastIsLiteral(e)) continue;
-      literalStep(e);
-      e = lookupPair();
-      if (!FastIsLiteral(e)) continue;
-      literalStep(e);
-      continue;
-    }
-    if (e & FAST_NOTE_SPAN) note(e);
-    if (FastKindOf(e) != FAST_BASE) {
-      if (FastKindOf(e) == FAST_INVALID) {
-        rc = INFLATE_INVALID_DATA;
-      } else {
-        drop(FastLength(e));
-        rc = -1;  // end of block
+      consume(e);
+      *dst++ = static_cast<BYTE>(e >> 16);
+      e = lookup(literals, kFastLiteralBits);
+      if (FastIsLiteral(e)) {
+        consume(e);
+        *dst++ = static_cast<BYTE>(e >> 16);
+        e = lookup(literals, kFastLiteralBits);
+        if (FastIsLiteral(e)) {
+          consume(e);
+          *dst++ = static_cast<BYTE>(e >> 16);
+          refill();
+          e = lookup(literals, kFastLiteralBits);
+          continue;
+        }
       }
-      break;
+      refill();  // e depends only on bits already held
     }
-    if (noDistances) {
-      note(e);
-      rc = INFLATE_INVALID_DATA;
-      break;
+    if (e & FAST_EXCEPTIONAL) [[unlikely]] {
+      if (FastIsLink(e)) {
+        e = follow(literals, kFastLiteralBits, e);
+        if (FastIsLiteral(e)) {
+          consume(e);
+          *dst++ = static_cast<BYTE>(e >> 16);
+          refill();
+          e = lookup(literals, kFastLiteralBits);
+          continue;
+        }
+      }
+      if (e & FAST_EXCEPTIONAL) {
+        note(e);
+        if (FastIsEnd(e)) {
+          consume(e);
+          rc = -1;
+          break;
+        }
+        if (FastIsInvalid(e)) {
+          rc = INFLATE_INVALID_DATA;
+          break;
+        }
+      }
     }
-    drop(FastLength(e));
-    uint32_t length = (e >> 16) + static_cast<uint32_t>(bits & Mask(FastExtra(e)));
-    drop(FastExtra(e));
+    const uint32_t lengthEntry = e;
+    uint64_t before = bits;
+    consume(e);
+    uint32_t length = FastValue(e) + extraBits(before, e);
 
-    e = lookup(distances, kFastDistanceBits, kDistanceMask);
-    if (e & FAST_NOTE_SPAN) note(e);
-    if (FastKindOf(e) != FAST_BASE) {
-      rc = INFLATE_INVALID_DATA;
-      break;
+    e = lookup(distances, kFastDistanceBits);
+    if (e & FAST_EXCEPTIONAL) [[unlikely]] {
+      if (FastIsLink(e)) e = follow(distances, kFastDistanceBits, e);
+      if (e & FAST_EXCEPTIONAL) note(e);
+      if (FastIsInvalid(e)) {
+        // No lookup follows to cover the length's lookahead: note it from where it started.
+        frontier = std::max(frontier, Position() - FastConsume(lengthEntry) + FastSpan(lengthEntry));
+        rc = INFLATE_INVALID_DATA;
+        break;
+      }
     }
-    drop(FastLength(e));
-    uint32_t distance = (e >> 16) + static_cast<uint32_t>(bits & Mask(FastExtra(e)));
-    drop(FastExtra(e));
+    before = bits;
+    consume(e);
+    uint32_t distance = FastValue(e) + extraBits(before, e);
+    refill();
+    const uint32_t following = lookup(literals, kFastLiteralBits);
 
-    if (distance > size) distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
-    if (distance > pos) {
-      // The source starts in the previous cycle of the window, at its end; that part may overlap
-      // the destination from ahead, and a forward copy (memmove) is right for it then.
-      const uint32_t back = distance - pos;
-      const uint32_t head = back < length ? back : length;
-      BYTE* dst = out + pos;
-      const BYTE* src = out + size - back;
-      if (head < 8) CopyShort(dst, src, head);
-      else if (src >= dst + head) CopyBlocks(dst, src, head);
-      else std::memmove(dst, src, head);
-      pos += head;
-      length -= head;
+    const auto pos = static_cast<uint32_t>(dst - out);
+    if (distance > pos) [[unlikely]] {
+      const uint32_t size = windowSize;
+      if (distance > size) distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
+      if (distance > pos) {
+        const uint32_t head = std::min(distance - pos, length);
+        CopyFromHistory(dst, history.get() + size - (distance - pos), head);
+        dst += head;
+        length -= head;
+      }
     }
     if (length > 0) {
-      CopyForward(out + pos, distance, length);
-      pos += length;
+      CopyMatchWords(dst, distance, length);
+      dst += length;
     }
-  }
+    e = following;
+  } while (next <= inputLimit && dst <= dstLimit);
+  taken += next - in;
   bitBuffer = bits;
-  bitCount = count;
+  bitCount = count & 63;
   in = next;
-  windowPos = pos;
-  lookahead = ahead;
+  windowPos = static_cast<uint32_t>(dst - out);
   return rc;
 }
 
-// A match that ends before the window's end (the fast loop's room guarantees it).
+int FastInflateDecoder::State::FastLoopGeneric(const uint32_t* literals, const uint32_t* distances) {
+  return FastLoopBody(literals, distances);
+}
+
+// The same loop where the processor has BMI2, whose shifts by a variable count and masks of
+// the low bits are single instructions; chosen at run time.
+[[gnu::target("bmi2")]] int FastInflateDecoder::State::FastLoopBmi2(const uint32_t* literals,
+                                                                    const uint32_t* distances) {
+  return FastLoopBody(literals, distances);
+}
+
+int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t* distances) {
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  return bmi2 ? FastLoopBmi2(literals, distances) : FastLoopGeneric(literals, distances);
+}
+
+// A match that ends at the window's end or before it.
 void FastInflateDecoder::State::CopyMatchInWindow(uint32_t length, uint32_t distance) {
   distance = ((distance - 1) & (windowSize - 1)) + 1;  // modulo W; a multiple of W is W itself
   if (distance > windowPos) {
-    // The source starts in the previous cycle of the window, at its end. That part may overlap
-    // the destination from ahead of it: memmove copies it as a forward copy would.
-    uint32_t head = distance - windowPos;
-    if (head > length) head = length;
-    std::memmove(window + windowPos, window + windowSize - (distance - windowPos), head);
+    const uint32_t head = std::min(distance - windowPos, length);
+    CopyFromHistory(window + windowPos, history.get() + windowSize - (distance - windowPos), head);
     windowPos += head;
     length -= head;
     if (length == 0) return;
   }
-  CopyForward(window + windowPos, distance, length);
+  CopyMatchWords(window + windowPos, distance, length);
   windowPos += length;
 }
 
 // Any match, flushing the window whenever it fills (the careful path).
 int FastInflateDecoder::State::CopyMatch(uint32_t length, uint32_t distance) {
   while (length > 0) {
-    uint32_t run = windowSize - windowPos;
-    if (run > length) run = length;
+    const uint32_t run = std::min(windowSize - windowPos, length);
     CopyMatchInWindow(run, distance);
     length -= run;
     if (windowPos == windowSize)

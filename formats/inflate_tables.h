@@ -136,12 +136,40 @@ inline void FreeHuffmanTables(CodeTableSet& set) { set.Clear(); }
 // code's length, the sub-table is cut so that the end-of-block code ends at its last bit: then
 // decoding the last code of a stream never takes bits past it. Code space that no code fills is
 // given dummy codes of the longest length, whose entries are operation 99.
-// The span of each code (what the readable decoder's lookups of it hold) is handed to `spans`
-// as spans(index, span), index < count for a value's code and count + k for the k-th dummy
-// code. With `Fill` false no table is made: only the result, the width and the spans.
+// Every code, dummy codes included, is handed to `visit` in canonical order as
+// visit(index, span, code, length): index < count for a value's code and count + k for the k-th
+// dummy code; span, what the readable decoder's lookups of it hold; code, its bits in stream
+// order (first bit lowest). Before the first, visit.Begin(lengthCount, longest) gives the number
+// of codes of each length, the dummy codes counted with the longest. With `Fill` false no table
+// is made: only the result, the width and the visits.
 struct NoSpans {
-  constexpr void operator()(unsigned, unsigned) const {}
+  constexpr void Begin(const unsigned*, unsigned) const {}
+  constexpr void operator()(unsigned, unsigned, unsigned, unsigned) const {}
 };
+// The first-level width of a set: the wanted one raised to the shortest and lowered to the
+// longest code length.
+constexpr unsigned ClampWidth(unsigned wanted, unsigned shortest, unsigned longest) {
+  return wanted < shortest ? shortest : wanted > longest ? longest : wanted;
+}
+// The same from the code lengths; 0 for a set without codes.
+constexpr unsigned FirstLevelWidth(const uint8_t* lengths, unsigned count, unsigned wanted) {
+  unsigned shortest = 16, longest = 0;
+  for (unsigned i = 0; i < count; i++)
+    if (lengths[i] != 0) {
+      shortest = std::min<unsigned>(shortest, lengths[i]);
+      longest = std::max<unsigned>(longest, lengths[i]);
+    }
+  return longest == 0 ? 0 : ClampWidth(wanted, shortest, longest);
+}
+
+// The shortest code length of a set; 0 for a set without codes.
+constexpr unsigned ShortestCode(const uint8_t* lengths, unsigned count) {
+  unsigned shortest = 0;
+  for (unsigned i = 0; i < count; i++)
+    if (lengths[i] != 0 && (shortest == 0 || lengths[i] < shortest)) shortest = lengths[i];
+  return shortest;
+}
+
 struct NoTables {
   constexpr bool Allocate(uint32_t, uint32_t& at) { at = 0; return true; }
   constexpr void Clear() {}
@@ -163,9 +191,7 @@ constexpr int BuildHuffmanTables(const uint8_t* lengths, unsigned count, unsigne
   while (lengthCount[shortest] == 0) shortest++;
   unsigned longest = kMaxCodeBits;
   while (lengthCount[longest] == 0) longest--;
-  unsigned firstWidth = static_cast<unsigned>(width);
-  if (firstWidth < shortest) firstWidth = shortest;
-  if (firstWidth > longest) firstWidth = longest;
+  const unsigned firstWidth = ClampWidth(static_cast<unsigned>(width), shortest, longest);
 
   // Check the counts against the code space; the space left becomes dummy codes.
   int left = 1 << shortest;
@@ -176,6 +202,7 @@ constexpr int BuildHuffmanTables(const uint8_t* lengths, unsigned count, unsigne
   left -= static_cast<int>(lengthCount[longest]);
   if (left < 0) return 2;
   lengthCount[longest] += static_cast<unsigned>(left);
+  spans.Begin(lengthCount, longest);
 
   // Values in order of code length, then value: the canonical order of RFC 1951 section 3.2.2.
   unsigned offset[kCountedBits + 1] = {};
@@ -240,7 +267,7 @@ constexpr int BuildHuffmanTables(const uint8_t* lengths, unsigned count, unsigne
           }
         }
       }
-      spans(next < realCodes ? sorted[next] : count + dummies++, bitsBefore + levelBits[level]);
+      spans(next < realCodes ? sorted[next] : count + dummies++, bitsBefore + levelBits[level], code, len);
 
       CODE_TABLE_ENTRY entry{};
       entry.bits = static_cast<uint8_t>(len - bitsBefore);
@@ -341,244 +368,210 @@ static_assert(kFixedCodes.distanceResult == 1, "30 distance codes do not fill 5 
 static_assert(kFixedCodes.literalWidth == 7 && kFixedCodes.distanceWidth == 5);
 
 // ---------------------------------------------------------------------------------------------
-// The fast decoder's tables: one 32-bit entry per index of a first level of kFast*Bits bits,
-// longer codes through one sub-table. Each entry also carries the readable decoder's span for
-// its code, so that the fast decoder can take input bytes exactly when the readable one would.
+// The fast decoder's tables: one 32-bit entry per index of a first level of kFastLiteralBits
+// (literal/length) or kFastDistanceBits (distance) bits, codes longer than that through one
+// sub-table. One load decides a step: the entry carries everything the decoding needs.
 //
-// Entry layout: bits 0-3 code length, 4-7 span, 8-11 extra bits (sub-table bits for a link),
-// bit 12 "note the span", 13-15 kind, 16-31 value (literal, base, or where the sub-table starts).
+// Entry layout:
+//   bits 0-4    bits to consume: the code's length, plus the extra bits for a length or distance;
+//               bit 5 stays 0, so that the low six bits are the count a 64-bit shift takes
+//   bit 6       FAST_EXCEPTIONAL: a link, the end of block, an invalid code, or a length or
+//               distance whose span must be noted (value below kFastInvalidValue)
+//   bit 7       FAST_LINK (with bit 6): value is where the sub-table starts, counted from the
+//               end of the first level, and bits 8-11 its width
+//   bits 8-11   the code's length
+//   bits 12-15  the code's span: the bits the readable decoder holds before it can act on it
+//   bits 16-30  value: the byte, the base length or distance (at most 24577), or
+//               kFastEndValue / kFastInvalidValue
+//   bit 31      FAST_LITERAL, so that a literal is told by the entry's sign, before anything else
+// A sub-table entry holds its code's whole length, so it is used exactly like a first-level one.
 //
-// The span need not be noted for most entries: every lookup spans at least the first-level width
-// of its table, so the lookahead of one lookup is covered by the next one's whenever
-// span - length - extra bits <= the width of the table the next lookup uses (the distance table
-// after a length, the literal/length table after a literal or a distance). A literal's span less
-// its length is below its own table's width (sub-tables are never wider than the first level),
-// so literals never need noting. The end of a block, which no lookup of its block follows, is
-// always noted.
-inline constexpr unsigned kFastLiteralBits = 10;
+// The span lets the fast decoder take input bytes exactly when the readable one would. It need
+// not be noted for most entries: every lookup holds at least the first-level width of its table,
+// so the lookahead of one lookup is covered by the next one's whenever span - length - extra bits
+// <= the readable first-level width of the table the next lookup uses (the distance table after a
+// length, the literal/length table after a literal or a distance). A literal's span less its
+// length is below its own table's width (sub-tables are never wider than the first level), so
+// literals never need noting. The end of a block and an invalid code, which no lookup of the
+// block follows, are always noted. A length is also covered by the literal/length lookup after
+// its distance, which holds that table's width past a distance code of at least the shortest
+// distance length (LengthCoverage); only a failing distance lookup comes without it, and that
+// path notes the length itself. Lengths and distances that must be noted are then rare, and
+// take the exceptional path.
+inline constexpr unsigned kFastLiteralBits = 11;
 inline constexpr unsigned kFastDistanceBits = 8;
 
-enum FastKind : uint32_t { FAST_LITERAL = 0, FAST_BASE = 1, FAST_END = 2, FAST_INVALID = 3, FAST_LINK = 4 };
-inline constexpr uint32_t FAST_NOTE_SPAN = 1u << 12;
-inline constexpr uint32_t FAST_KIND_MASK = 7u << 13;
+inline constexpr uint32_t FAST_EXCEPTIONAL = 1u << 6;
+inline constexpr uint32_t FAST_LINK = 1u << 7;
+inline constexpr uint32_t FAST_LITERAL = 1u << 31;
+inline constexpr uint32_t kFastEndValue = 0x7FFF;
+inline constexpr uint32_t kFastInvalidValue = 0x7FFE;
 
-// A literal keeps its span in bits 24-27 instead (its value needs 8 bits), so that its low six
-// bits are its length alone: the fast loop shifts the bit buffer by the entry itself.
-constexpr uint32_t MakeFastEntry(FastKind kind, unsigned length, unsigned span, unsigned extraBits, uint32_t value,
-                                 bool noteSpan = false) {
-  if (kind == FAST_LITERAL) return length | (value << 16) | (span << 24);
-  return length | (span << 4) | (extraBits << 8) | (noteSpan ? FAST_NOTE_SPAN : 0u) |
-         (static_cast<uint32_t>(kind) << 13) | (value << 16);
+constexpr uint32_t MakeFastEntry(uint32_t flags, unsigned consume, unsigned length, unsigned span, uint32_t value) {
+  return consume | flags | (length << 8) | (span << 12) | (value << 16);
 }
-constexpr unsigned FastLength(uint32_t e) { return e & 15; }
-constexpr unsigned FastExtra(uint32_t e) { return (e >> 8) & 15; }
-constexpr FastKind FastKindOf(uint32_t e) { return static_cast<FastKind>(e >> 13 & 7); }
-constexpr bool FastIsLink(uint32_t e) { return (e & (uint32_t{FAST_LINK} << 13)) != 0; }
-constexpr bool FastIsLiteral(uint32_t e) { return (e & FAST_KIND_MASK) == 0; }
-constexpr uint32_t FastValue(uint32_t e) { return FastIsLiteral(e) ? (e >> 16) & 0xFF : e >> 16; }
-constexpr unsigned FastSpan(uint32_t e) { return FastIsLiteral(e) ? (e >> 24) & 15 : (e >> 4) & 15; }
-static_assert(FastSpan(MakeFastEntry(FAST_LITERAL, 7, 9, 0, 200)) == 9 && FastValue(MakeFastEntry(FAST_LITERAL, 7, 9, 0, 200)) == 200);
-static_assert((MakeFastEntry(FAST_LITERAL, 7, 15, 0, 255) & 63) == 7, "a literal shifts by its entry");
+constexpr unsigned FastConsume(uint32_t e) { return e & 31; }
+constexpr unsigned FastCodeLength(uint32_t e) { return (e >> 8) & 15; }
+constexpr unsigned FastExtra(uint32_t e) { return FastConsume(e) - FastCodeLength(e); }
+constexpr unsigned FastSpan(uint32_t e) { return (e >> 12) & 15; }
+constexpr uint32_t FastValue(uint32_t e) { return (e >> 16) & 0x7FFF; }
+constexpr uint32_t FastLinkStart(uint32_t e, unsigned bits) { return (1u << bits) + FastValue(e); }
+constexpr bool FastIsLink(uint32_t e) { return (e & FAST_LINK) != 0; }
+// The kinds of an entry that is not a link.
+constexpr bool FastIsLiteral(uint32_t e) { return (e & FAST_LITERAL) != 0; }
+constexpr bool FastIsEnd(uint32_t e) { return (e & FAST_EXCEPTIONAL) != 0 && FastValue(e) == kFastEndValue; }
+constexpr bool FastIsInvalid(uint32_t e) { return (e & FAST_EXCEPTIONAL) != 0 && FastValue(e) == kFastInvalidValue; }
+constexpr bool FastIsNoted(uint32_t e) { return (e & FAST_EXCEPTIONAL) != 0 && FastValue(e) < kFastInvalidValue; }
+// A length or distance base.
+constexpr bool FastIsBase(uint32_t e) { return !FastIsLiteral(e) && (!(e & FAST_EXCEPTIONAL) || FastIsNoted(e)); }
+static_assert(FastConsume(MakeFastEntry(0, 15 + 13, 15, 15, 24577)) == 28 && FastValue(MakeFastEntry(0, 28, 15, 15, 24577)) == 24577);
+static_assert(kLengthBase[28] < kFastInvalidValue && kDistanceBase[29] < kFastInvalidValue);
+static_assert(((15 + 13) & 32) == 0, "bit 5 is never part of the count");
+
+// The lookahead past a length's bits that the lookups after it hold at least (see above).
+constexpr unsigned LengthCoverage(unsigned literalWidth, unsigned distanceWidth, unsigned shortestDistance) {
+  return std::max(distanceWidth, shortestDistance + literalWidth);
+}
 
 // Capacity: the first level, plus at most one sub-table per first-level index, each of at most
-// 2^(15 - bits) entries (codes are at most 15 bits long): 2^bits + 2^15.
+// 2^(15 - bits) entries (codes are at most 15 bits long), 2^15 entries in all; the starts past
+// the first level fit the link's 15 bits.
 constexpr uint32_t FastTableCapacity(unsigned bits) { return (1u << bits) + (1u << kMaxCodeBits); }
-static_assert(FastTableCapacity(kFastLiteralBits) - 1 <= 0xFFFF, "sub-table starts fit the value field");
-static_assert(FastTableCapacity(kFastDistanceBits) - 1 <= 0xFFFF, "sub-table starts fit the value field");
+static_assert((1u << kMaxCodeBits) - 1 <= 0x7FFF, "sub-table starts fit the link");
 
-constexpr uint32_t ReverseBits(uint32_t code, unsigned length) {
-  uint32_t r = 0;
-  for (unsigned i = 0; i < length; i++) r |= ((code >> i) & 1u) << (length - 1 - i);
-  return r;
-}
-
-// The spans of one code set's codes, as BuildHuffmanTables hands them out.
-template <uint32_t DummyCapacity>
-struct CodeSpans {
-  uint8_t ofValue[kMaxCodeLengths] = {};
-  uint8_t ofDummy[DummyCapacity] = {};
-  unsigned count = 0;  // values in the set
-  constexpr void Set(unsigned index, unsigned span) {
-    if (index < count) ofValue[index] = static_cast<uint8_t>(span);
-    else if (index - count < DummyCapacity) ofDummy[index - count] = static_cast<uint8_t>(span);
-  }
-};
-// An incomplete set fills its code space with dummy codes of its longest length: at most 2^15.
-using RuntimeCodeSpans = CodeSpans<1u << kMaxCodeBits>;
-
-template <class S>
-struct SpanSink {
-  S* spans;
-  constexpr void operator()(unsigned index, unsigned span) const { spans->Set(index, span); }
-};
-
-// The fast entry of a value, or of a dummy code (value < 0). `followingWidth`: the first-level
-// width of the table the lookup after a base entry uses.
+// The fast entry of a value, or of a dummy code (value < 0). `followingWidth`: the readable
+// first-level width of the table the lookup after a base entry uses.
 constexpr uint32_t FastEntryFor(int value, unsigned simpleCount, const uint16_t* base, const uint8_t* extra,
                                 unsigned length, unsigned span, unsigned followingWidth) {
-  if (value < 0) return MakeFastEntry(FAST_INVALID, length, span, 0, 0, true);
+  if (value < 0) return MakeFastEntry(FAST_EXCEPTIONAL, length, length, span, kFastInvalidValue);
   const auto v = static_cast<unsigned>(value);
   if (v < simpleCount) {
-    if (v < 256) return MakeFastEntry(FAST_LITERAL, length, span, 0, v);
-    return MakeFastEntry(FAST_END, length, span, 0, 0, true);
+    if (v < 256) return MakeFastEntry(FAST_LITERAL, length, length, span, v);
+    return MakeFastEntry(FAST_EXCEPTIONAL, length, length, span, kFastEndValue);
   }
   const unsigned op = extra[v - simpleCount];
-  if (op > 14) return MakeFastEntry(FAST_INVALID, length, span, 0, 0, true);
-  const bool note = static_cast<int>(span) - static_cast<int>(length) - static_cast<int>(op) > static_cast<int>(followingWidth);
-  return MakeFastEntry(FAST_BASE, length, span, op, base[v - simpleCount], note);
+  if (op > 14) return MakeFastEntry(FAST_EXCEPTIONAL, length, length, span, kFastInvalidValue);
+  const bool note = static_cast<int>(span) - static_cast<int>(length + op) > static_cast<int>(followingWidth);
+  return MakeFastEntry(note ? FAST_EXCEPTIONAL : 0u, length + op, length, span, base[v - simpleCount]);
 }
 
-// Builds the fast table of a code set (result 0 or 1 from BuildHuffmanTables) from its lengths
-// and spans. Returns the entries used, at most FastTableCapacity(bits), or 0 when `capacity` is
-// too small. Codes, dummy codes included, are visited in canonical order, so the codes that
-// share a first-level index are neighbours and the last of them is the longest.
-template <class S>
-constexpr uint32_t BuildFastTable(const uint8_t* lengths, unsigned count, unsigned simpleCount, const uint16_t* base,
-                                  const uint8_t* extra, const S& spans, unsigned followingWidth, unsigned bits,
-                                  uint32_t* out, uint32_t capacity) {
-  unsigned lengthCount[kCountedBits + 1] = {};
-  for (unsigned i = 0; i < count; i++) lengthCount[lengths[i]]++;
-  unsigned longest = kMaxCodeBits;
-  while (longest > 0 && lengthCount[longest] == 0) longest--;
-  const uint32_t mainSize = 1u << bits;
-  if (longest == 0 || capacity < mainSize) return 0;
+// Fills a fast table from the codes BuildHuffmanTables visits, in the same pass that checks the
+// set and finds the readable spans. A code no longer than the first level is replicated over
+// every index whose low bits hold it; the longer codes that share a first-level index are
+// neighbours in canonical order, and the first of them opens their sub-table, as wide as the
+// codes still to come can fill (the set is complete with its dummy codes).
+struct FastTableFill {
+  uint32_t* out = nullptr;
+  uint32_t capacity = 0;
+  unsigned bits = 0;
+  unsigned count = 0, simpleCount = 0;
+  const uint16_t* base = nullptr;
+  const uint8_t* extra = nullptr;
+  unsigned followingWidth = 0;
+  uint32_t used = 0;  // entries used; 0 when `capacity` was too small
+  unsigned remaining[kCountedBits + 1] = {};
+  unsigned longest = 0;
+  uint32_t prefix = ~0u;  // the first-level index of the current sub-table
+  uint32_t subStart = 0;
+  unsigned subBits = 0;
+};
 
-  // First canonical code of each length (RFC 1951 section 3.2.2).
-  uint32_t nextCode[kCountedBits + 1] = {};
-  uint32_t c = 0;
-  for (unsigned len = 1; len <= longest; len++) {
-    c = (c + (len > 1 ? lengthCount[len - 1] : 0)) << 1;
-    nextCode[len] = c;
+struct FastTableSink {
+  FastTableFill* f;
+  constexpr void Begin(const unsigned* lengthCount, unsigned longest) const {
+    for (unsigned len = 0; len <= kCountedBits; len++) f->remaining[len] = lengthCount[len];
+    f->longest = longest;
+    f->used = f->capacity >= (1u << f->bits) ? 1u << f->bits : 0;
   }
-  // Values in canonical order; runStart[len] is where the codes of that length begin.
-  unsigned runStart[kCountedBits + 2] = {};
-  for (unsigned len = 1; len <= longest; len++) runStart[len + 1] = runStart[len] + lengthCount[len];
-  unsigned fill[kCountedBits + 2] = {};
-  for (unsigned len = 0; len <= longest + 1; len++) fill[len] = runStart[len];
-  uint16_t sorted[kMaxCodeLengths] = {};
-  for (unsigned i = 0; i < count; i++)
-    if (lengths[i] != 0) sorted[fill[lengths[i]]++] = static_cast<uint16_t>(i);
-  const unsigned realCodes = runStart[longest + 1];
-  const uint32_t dummyStart = nextCode[longest] + lengthCount[longest];
-  const uint32_t totalCodes = realCodes + ((1u << longest) - dummyStart);
-
-  // Code i in canonical order: its code bits, length and fast entry.
-  auto codeAt = [&](uint32_t i, unsigned& length) -> uint32_t {
-    if (i < realCodes) {
-      length = lengths[sorted[i]];
-      return nextCode[length] + (i - runStart[length]);  // a length's codes are consecutive
-    }
-    length = longest;
-    return dummyStart + (i - realCodes);
-  };
-  auto entryAt = [&](uint32_t i, unsigned length) -> uint32_t {
-    if (i < realCodes)
-      return FastEntryFor(sorted[i], simpleCount, base, extra, length, spans.ofValue[sorted[i]], followingWidth);
-    return FastEntryFor(-1, simpleCount, base, extra, length, spans.ofDummy[i - realCodes], followingWidth);
-  };
-
-  uint32_t used = mainSize;
-  uint32_t i = 0;
-  while (i < totalCodes) {
-    unsigned length = 0;
-    uint32_t code = codeAt(i, length);
-    uint32_t reversed = ReverseBits(code, length);
+  constexpr void operator()(unsigned index, unsigned span, unsigned code, unsigned length) const {
+    if (f->used == 0) return;
+    const unsigned bits = f->bits;
+    const uint32_t entry = FastEntryFor(index < f->count ? static_cast<int>(index) : -1, f->simpleCount, f->base,
+                                        f->extra, length, span, f->followingWidth);
     if (length <= bits) {
-      const uint32_t entry = entryAt(i, length);
-      for (uint32_t at = reversed; at < mainSize; at += 1u << length) out[at] = entry;
-      i++;
-      continue;
+      for (uint32_t at = code; at < (1u << bits); at += 1u << length) f->out[at] = entry;
+    } else {
+      if ((code & LowBits(bits)) != f->prefix) {
+        f->prefix = code & LowBits(bits);
+        unsigned sub = length - bits;
+        int left = 1 << sub;
+        while (bits + sub < f->longest) {
+          left -= static_cast<int>(f->remaining[bits + sub]);
+          if (left <= 0) break;
+          sub++;
+          left <<= 1;
+        }
+        if (f->capacity - f->used < (1u << sub)) {
+          f->used = 0;
+          return;
+        }
+        f->subStart = f->used;
+        f->subBits = sub;
+        f->used += 1u << sub;
+        f->out[f->prefix] = MakeFastEntry(FAST_EXCEPTIONAL | FAST_LINK, 0, sub, 0, f->subStart - (1u << bits));
+      }
+      for (uint32_t at = code >> bits; at < (1u << f->subBits); at += 1u << (length - bits))
+        f->out[f->subStart + at] = entry;
     }
-    // A group of codes longer than the first level that share its index.
-    const uint32_t prefix = code >> (length - bits);
-    uint32_t last = i;
-    unsigned lastLength = length;
-    for (uint32_t j = i + 1; j < totalCodes; j++) {
-      unsigned l = 0;
-      uint32_t cj = codeAt(j, l);
-      if (l <= bits || (cj >> (l - bits)) != prefix) break;
-      last = j;
-      lastLength = l;
-    }
-    const unsigned subBits = lastLength - bits;
-    const uint32_t subTable = used;
-    if (capacity - used < (1u << subBits)) return 0;
-    used += 1u << subBits;
-    out[reversed & LowBits(bits)] = MakeFastEntry(FAST_LINK, 0, 0, subBits, subTable);
-    for (; i <= last; i++) {
-      uint32_t cj = codeAt(i, length);
-      uint32_t rj = ReverseBits(cj, length);
-      const uint32_t entry = entryAt(i, length);
-      for (uint32_t at = rj >> bits; at < (1u << subBits); at += 1u << (length - bits)) out[subTable + at] = entry;
-    }
+    f->remaining[length]--;
   }
-  return used;
+};
+
+// Builds the fast table of one code set, and checks it as BuildHuffmanTables does: returns its
+// result (0 complete, 1 incomplete, 2 over-subscribed), or 3 when `capacity` is too small. width:
+// in, the readable first-level width wanted; out, the one the readable decoder uses. An empty set
+// (width 0) fills nothing.
+constexpr int BuildFastTable(const uint8_t* lengths, unsigned count, unsigned simpleCount, const uint16_t* base,
+                             const uint8_t* extra, unsigned followingWidth, unsigned bits, uint32_t* out,
+                             uint32_t capacity, int& width) {
+  FastTableFill f{};
+  f.out = out;
+  f.capacity = capacity;
+  f.bits = bits;
+  f.count = count;
+  f.simpleCount = simpleCount;
+  f.base = base;
+  f.extra = extra;
+  f.followingWidth = followingWidth;
+  NoTables none{};
+  const int rc = BuildHuffmanTables<false>(lengths, count, simpleCount, base, extra, none, width, FastTableSink{&f});
+  if (rc <= 1 && width != 0 && f.used == 0) return 3;
+  return rc;
 }
 
-// Literal pairs: a copy of a literal/length table's first level in which a literal whose code
-// leaves room for a second literal's code within the index bits holds both: bits 0-3 the two
-// lengths together, bit 6 set, bits 16-23 the first literal, 24-31 the second. Every other entry
-// is the table's own (links still lead into the table).
-inline constexpr uint32_t FAST_PAIR = 1u << 6;
-
-constexpr void BuildLiteralPairs(const uint32_t* table, uint32_t* pairs) {
-  constexpr uint32_t size = 1u << kFastLiteralBits;
-  for (uint32_t i = 0; i < size; i++) {
-    const uint32_t first = table[i];
-    pairs[i] = first;
-    if (!FastIsLiteral(first) || FastIsLink(first)) continue;
-    const unsigned length = FastLength(first);
-    // The index bits above the first code select the second; it counts only when its code lies
-    // within them.
-    const uint32_t second = table[i >> length];
-    if (!FastIsLiteral(second) || FastIsLink(second) || length + FastLength(second) > kFastLiteralBits) continue;
-    pairs[i] = (length + FastLength(second)) | FAST_PAIR | (FastValue(first) << 16) | (FastValue(second) << 24);
-  }
+// A distance table for a block without distance codes: every lookup is invalid at once, with
+// nothing fetched, as the readable decoder fails on a set without codes.
+constexpr void FillEmptyFastTable(uint32_t* out, unsigned bits) {
+  for (uint32_t i = 0; i < (1u << bits); i++) out[i] = MakeFastEntry(FAST_EXCEPTIONAL, 0, 0, 0, kFastInvalidValue);
 }
 
 // The fixed codes' fast tables: every fixed code fits the first level, so no sub-table.
 template <unsigned Bits>
 struct FixedFastTable {
   uint32_t entries[1u << Bits] = {};
-  uint32_t used = 0;
+  int result = -1;
 };
 
 constexpr FixedFastTable<kFastLiteralBits> MakeFixedFastLiteral() {
   FixedFastTable<kFastLiteralBits> t{};
-  CodeSpans<2> spans{};
-  spans.count = kMaxLiteralCodes;
-  NoTables none{};
   int width = kFixedLiteralWidth;
-  BuildHuffmanTables<false>(kFixedCodes.literalLengths, kMaxLiteralCodes, 257, kLengthBase, kLengthExtra, none, width,
-                            SpanSink<CodeSpans<2>>{&spans});
-  t.used = BuildFastTable(kFixedCodes.literalLengths, kMaxLiteralCodes, 257, kLengthBase, kLengthExtra, spans,
-                          kFixedCodes.distanceWidth, kFastLiteralBits, t.entries, 1u << kFastLiteralBits);
+  t.result = BuildFastTable(kFixedCodes.literalLengths, kMaxLiteralCodes, 257, kLengthBase, kLengthExtra,
+                            LengthCoverage(kFixedLiteralWidth, kFixedDistanceWidth, 5), kFastLiteralBits, t.entries,
+                            1u << kFastLiteralBits, width);
   return t;
 }
 
 constexpr FixedFastTable<kFastDistanceBits> MakeFixedFastDistance() {
   FixedFastTable<kFastDistanceBits> t{};
-  CodeSpans<2> spans{};
-  spans.count = 30;
-  NoTables none{};
   int width = kFixedDistanceWidth;
-  BuildHuffmanTables<false>(kFixedCodes.distanceLengths, 30, 0, kDistanceBase, kDistanceExtra, none, width,
-                            SpanSink<CodeSpans<2>>{&spans});
-  t.used = BuildFastTable(kFixedCodes.distanceLengths, 30, 0, kDistanceBase, kDistanceExtra, spans,
-                          kFixedCodes.literalWidth, kFastDistanceBits, t.entries, 1u << kFastDistanceBits);
+  t.result = BuildFastTable(kFixedCodes.distanceLengths, 30, 0, kDistanceBase, kDistanceExtra,
+                            static_cast<unsigned>(kFixedCodes.literalWidth), kFastDistanceBits, t.entries,
+                            1u << kFastDistanceBits, width);
   return t;
 }
 
 inline constexpr FixedFastTable<kFastLiteralBits> kFixedFastLiteral = MakeFixedFastLiteral();
-constexpr FixedFastTable<kFastLiteralBits> MakeFixedLiteralPairs() {
-  FixedFastTable<kFastLiteralBits> t{};
-  BuildLiteralPairs(kFixedFastLiteral.entries, t.entries);
-  t.used = 1u << kFastLiteralBits;
-  return t;
-}
-inline constexpr FixedFastTable<kFastLiteralBits> kFixedLiteralPairs = MakeFixedLiteralPairs();
 inline constexpr FixedFastTable<kFastDistanceBits> kFixedFastDistance = MakeFixedFastDistance();
-static_assert(kFixedFastLiteral.used == 1u << kFastLiteralBits);
-static_assert(kFixedFastDistance.used == 1u << kFastDistanceBits);
+static_assert(kFixedFastLiteral.result == 0 && kFixedFastDistance.result == 1, "the fixed codes fit the first levels");
 
 }  // namespace inflate_tables

@@ -23,10 +23,10 @@ IRectangle Grown(const IRectangle& r, long dx, long dy) {
 }
 
 // A file of the palette directory by its own path.
-std::string PathInPaletteDirectory(const std::string& name) {
-  std::string dir = pTavenoConfiguration->PaletteFileLocationOf().str();
-  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-  return dir + name;
+std::string InDirectory(const IString& directory, const std::string& name) {
+  std::string path = directory.str();
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  return path + name;
 }
 
 }  // namespace
@@ -71,8 +71,18 @@ void PaletteSelector::CustomizePaletteSelectBox() {
   moveSizeTo(IRectangle(IPoint(image.x() + 6, image.y() + 120), ISize(frame.width(), height)));
 }
 
+IString PaletteSelector::PaletteDirectory() const {
+  // A directory left blank in the configuration is where a change to it leaves the process:
+  // the current drive's current directory, C:'s root (the user's home) unless changed.
+  const IString named = pTavenoConfiguration->PaletteFileLocationOf();
+  return named.isEmpty() ? pFileSystem->CurrentPathOf() : named;
+}
+
 void PaletteSelector::DisplaySelection() {
-  const std::string pattern = PathInPaletteDirectory(PALETTE_FILE_PATTERN);
+  // The directory listed is the one the chosen file is opened from, whatever the settings say
+  // by then.
+  strPaletteDirectory = PaletteDirectory();
+  const std::string pattern = InDirectory(strPaletteDirectory, PALETTE_FILE_PATTERN);
   IString name = pFileSystem->FindFirstFileMatching(pattern.c_str());
   if (name.isEmpty()) {
     pOwner->postEvent(WM_USER_NO_PALETTE_FILES, 0, 0);
@@ -113,7 +123,9 @@ LONG PaletteSelector::LoadPalette(IString fileName) {
   pColorMap = new (std::nothrow) LONG[2 * size_t(pairs)]();
   if (!pColorMap) return RC_NO_MEMORY;
   // Nothing selected (an empty list) is a file that cannot be opened, never a null name.
-  FILE* file = fileName.isEmpty() ? nullptr : pl::OpenRegularFile(PathInPaletteDirectory(fileName.str()).c_str());
+  if (strPaletteDirectory.isEmpty()) strPaletteDirectory = PaletteDirectory();
+  FILE* file =
+      fileName.isEmpty() ? nullptr : pl::OpenRegularFile(InDirectory(strPaletteDirectory, fileName.str()).c_str());
   if (!file) {
     pOwner->postEvent(WM_USER_PALETTE_FILE_ERROR, 0, 0);
     std::fputs("Error opening User Palette file", stderr);

@@ -31,11 +31,13 @@ class PaletteSelector : public IFrameWindow, public ICommandHandler {
 
  private:
   void CustomizePaletteSelectBox();
+  IString PaletteDirectory() const;
 
   ImageWindow* pImageWindow;
   IWindow* pOwner;
   FileSystem* pFileSystem = nullptr;
   LONG* pColorMap = nullptr;
+  IString strPaletteDirectory;  // the directory the list was filled from
   IPushButton btnSelect;
   IPushButton btnCancel;
   IListBox lbFiles;

@@ -179,12 +179,12 @@ class BenchHooks : public InflateHooks {
 template <class Decoder>
 void BM_InflateOurs(benchmark::State& state) {
   const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
-  std::vector<BYTE> window(32768);
+  std::vector<BYTE> window(32768 + INFLATE_WINDOW_SLACK);
   for (auto _ : state) {
     InflateInput input;
     BenchHooks hooks(img.zlibStream, input);
     Decoder decoder(hooks, input);
-    if (decoder.InflateStream(window.data(), window.size()) != 0 || hooks.flushed != img.rawBytes)
+    if (decoder.InflateStream(window.data(), 32768) != 0 || hooks.flushed != img.rawBytes)
       state.SkipWithError("inflate failed");
     benchmark::DoNotOptimize(window.data());
   }
@@ -276,7 +276,7 @@ bool InflateWithZlib(const Stream& st, bool adler, Bytes& out) {
 
 void BM_InflateOverPeers(benchmark::State& state) {
   const Stream& st = InflateStreams()[size_t(state.range(0))];
-  std::vector<BYTE> window(32768);
+  std::vector<BYTE> window(32768 + INFLATE_WINDOW_SLACK);
   Bytes zout(32768);
 #ifdef TAVENO_WITH_LIBDEFLATE
   Bytes whole(st.rawBytes);
@@ -288,7 +288,7 @@ void BM_InflateOverPeers(benchmark::State& state) {
     InflateInput input;
     BenchHooks hooks(st.z, input);
     FastInflateDecoder decoder(hooks, input);
-    bool ok = decoder.InflateStream(window.data(), window.size()) == 0 && hooks.flushed == st.rawBytes;
+    bool ok = decoder.InflateStream(window.data(), 32768) == 0 && hooks.flushed == st.rawBytes;
     double t1 = ThreadSeconds();
     ok = InflateWithZlib(st, false, zout) && ok;
     double t2 = ThreadSeconds();

@@ -138,3 +138,43 @@ void BM_DrawTextCentred(benchmark::State& state) {
 BENCHMARK(BM_DrawTextCentred);
 
 }  // namespace
+
+namespace {
+
+// The chrome's fills on a window: a notebook's whole background (896 x 329), a title bar
+// (1016 x 20) and one ring of a spiral binding (4 x 12), where the call's own cost shows.
+void BM_FillOnWindow(benchmark::State& state) {
+  pl::gpi::testing::ResetForSession();
+  Desktop desktop;
+  HPS window = pl::gpi::CreateWindowPresSpace(kWindow);
+  const RECTL box{60, 100, 60 + LONG(state.range(0)), 100 + LONG(state.range(1))};
+  LONG colour = 0x01CCCCCC;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(WinFillRect(window, &box, colour));
+    colour ^= 0x00010101;  // a new value each time, as every paint writes the pels anew
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+  pl::gpi::DestroyWindowPresSpace(window);
+}
+BENCHMARK(BM_FillOnWindow)->ArgNames({"cx", "cy"})->Args({896, 329})->Args({1016, 20})->Args({4, 12});
+
+// A bevel's four one-pel edges, as the frames and buttons draw them: colour, line type, move
+// and line for each.
+void BM_BevelOnWindow(benchmark::State& state) {
+  pl::gpi::testing::ResetForSession();
+  Desktop desktop;
+  HPS window = pl::gpi::CreateWindowPresSpace(kWindow);
+  const POINTL corners[5] = {{10, 10}, {809, 10}, {809, 809 - 100}, {10, 809 - 100}, {10, 10}};
+  for (auto _ : state) {
+    for (int side = 0; side < 4; ++side) {
+      GpiSetColor(window, side < 2 ? 0x01404040 : 0x01FFFFFF);
+      GpiSetLineType(window, LINETYPE_SOLID);
+      GpiMove(window, &corners[side]);
+      benchmark::DoNotOptimize(GpiLine(window, &corners[side + 1]));
+    }
+  }
+  pl::gpi::DestroyWindowPresSpace(window);
+}
+BENCHMARK(BM_BevelOnWindow);
+
+}  // namespace

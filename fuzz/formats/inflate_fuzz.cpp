@@ -80,11 +80,11 @@ int Inflate<FastInflateDecoder>(InflateHooks& hooks, InflateInput& input, BYTE* 
 template <class Decoder>
 Run RunDecoder(const std::vector<std::vector<uint8_t>>& slices, size_t windowSize) {
   Run run;
-  std::vector<BYTE> window(windowSize, 0);
+  std::vector<BYTE> window(windowSize + INFLATE_WINDOW_SLACK, 0);
   InflateInput input;
   Hooks hooks(slices, input, window.data(), run);
   hooks.Prime();
-  run.result = Inflate<Decoder>(hooks, input, window.data(), window.size());
+  run.result = Inflate<Decoder>(hooks, input, window.data(), windowSize);
   run.end = hooks.Position();
   return run;
 }

@@ -17,6 +17,10 @@ void AppendDifference(const Rect& a, const Rect& b, std::vector<Rect>& out) {
   if (i.right() < a.right()) out.push_back({i.right(), i.y, a.right() - i.right(), i.cy});
 }
 
+bool Covers(const Rect& outer, const Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() && inner.top() <= outer.top();
+}
+
 }  // namespace
 
 Rect Region::bounds() const {
@@ -39,10 +43,13 @@ int64_t Region::area() const {
 
 void Region::add(const Rect& r) {
   if (r.empty()) return;
+  // Most additions (a paint's damage inside an area already damaged) lie inside one rectangle.
+  for (const Rect& have : rects_)
+    if (Covers(have, r)) return;
   // Keep the rectangles disjoint: add only the parts of r not yet covered.
-  std::vector<Rect> slices{r};
+  std::vector<Rect> slices{r}, next;
   for (const Rect& have : rects_) {
-    std::vector<Rect> next;
+    next.clear();
     for (const Rect& p : slices) AppendDifference(p, have, next);
     slices.swap(next);
     if (slices.empty()) return;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/base/region.h"
 #include "platform/controls/controls_api.h"
 #include "platform/controls/controls_internal.h"
 #include "platform/controls/controls_testing.h"
@@ -352,8 +353,12 @@ void Draw(HWND hwnd, HPS hps, const View& v) {
   const ULONG style = v.style;
   const bool enabled = v.enabled, focused = v.focused;
   const uint32_t fg = ForegroundColor(hwnd, enabled);
-  pl::chrome::Fill(hps, r, DialogBackground(hwnd));
-  // The page area with its edge; the page window covers it.
+  // The background around the page area, then the page area with its edge (the page window
+  // covers it): no pel is filled twice.
+  const uint32_t background = DialogBackground(hwnd);
+  pl::Region around(r);
+  around.subtract(l.page);
+  for (const pl::Rect& part : around.rects()) pl::chrome::Fill(hps, part, background);
   pl::Rect edge{l.page.x - 1, l.page.y - 1, l.page.cx + 2, l.page.cy + 2};
   pl::chrome::Fill(hps, l.page, d.pageColor);
   pl::chrome::Frame(hps, edge, pl::chrome::kDark);

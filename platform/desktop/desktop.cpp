@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/config.h"
+#include "platform/base/pels.h"
 #include "platform/clock/clock.h"
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/desktop_state.h"
@@ -243,8 +244,9 @@ static void FillDesktopBackground(const pl::Region& r) {
   State& s = S();
   for (const pl::Rect& rc : r.rects()) {
     pl::Rect c = Intersect(rc, {0, 0, s.width, s.height});
-    for (int32_t y = c.y; y < c.top(); ++y)
-      std::fill_n(s.framebuffer.begin() + int64_t(y) * s.width + c.x, c.cx, s.background);
+    if (c.empty()) continue;
+    pl::FillPelRows(s.framebuffer.data() + int64_t(c.y) * s.width + c.x, s.width, size_t(c.cx), size_t(c.cy),
+                    s.background);
     AddDamage(c);
   }
 }

@@ -126,7 +126,8 @@ void Unpack(Bitmap& bm, int32_t first, int32_t rows, const BYTE* data, const Dat
   else UnpackRows<24>(bm, first, rows, data, f);
 }
 
-// Bitmap rows into data rows; RGB pels going to index data take the nearest entry of table.
+// Bitmap rows into data rows through the colours of table: index pels going to 24-bit data
+// take their entry, RGB pels going to index data the nearest entry.
 void Pack(const Bitmap& bm, int32_t first, int32_t rows, BYTE* data, int bits, const ColorTable& table) {
   int64_t rowBytes = RowBytes(bits, bm.cx);
   NearestCache nearest(table, 1 << std::min(bits, 8));
@@ -136,7 +137,7 @@ void Pack(const Bitmap& bm, int32_t first, int32_t rows, BYTE* data, int bits, c
     size_t base = size_t(first + r) * size_t(bm.cx);
     for (int32_t x = 0; x < bm.cx; ++x) {
       if (bits == 24) {
-        uint32_t v = bm.isIndex() ? (int(bm.index[base + x]) < bm.table.count ? bm.table.rgb[bm.index[base + x]] : 0)
+        uint32_t v = bm.isIndex() ? (int(bm.index[base + x]) < table.count ? table.rgb[bm.index[base + x]] : 0)
                                   : bm.rgb[base + x];
         dst[3 * x] = BYTE(v), dst[3 * x + 1] = BYTE(v >> 8), dst[3 * x + 2] = BYTE(v >> 16);
         continue;
@@ -254,8 +255,10 @@ LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, B
   const Bitmap& bm = *ps->bitmap;
   int32_t count = 0;
   if (!ClampScans(bm, lScanStart, lScans, count)) return GPI_ALTERROR;
-  // Index data comes with the bitmap's own table (an RGB bitmap's pels go to the PS's table).
-  const ColorTable& table = bm.isIndex() ? bm.table : CurrentTable(*ps);
+  // The pels as this PS shows them: indices come with its current table (a selected palette,
+  // else its logical table, else the bitmap's own), so a copy made from the data and table
+  // shows what the PS shows; an RGB bitmap's pels go to the nearest entries of that table.
+  const ColorTable& table = CurrentTable(*ps);
   Pack(bm, lScanStart, count, pbBuffer, data->bits, table);
   if (data->bits != 24) WriteTable(pbmiInfo, data->bits, table);
   return count;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/pels.h"
+
 namespace pl::gpi {
 
 namespace {
@@ -59,10 +61,10 @@ void Canvas::fill(const Span& s, uint32_t v) {
   for (const Rect& c : clip) {
     Rect r = s.clippedTo(c);
     if (r.empty()) continue;
-    for (int32_t y = r.y; y < r.top(); ++y) {
-      if (format == Format::Index) std::fill_n(indexRow(y) + r.x, r.cx, static_cast<uint8_t>(v & indexMask));
-      else std::fill_n(rgbRow(y) + r.x, r.cx, v);
-    }
+    if (format == Format::Index)
+      FillPelRows(indexRow(r.y) + r.x, stride, size_t(r.cx), size_t(r.cy), static_cast<uint8_t>(v & indexMask));
+    else
+      FillPelRows(rgbRow(r.y) + r.x, stride, size_t(r.cx), size_t(r.cy), v);
     addDamage(r);
   }
 }
@@ -85,6 +87,11 @@ void Canvas::invert(const Span& s) {
 // each walk is computed directly (128-bit), the rest incrementally.
 void Canvas::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t v, bool dotted) {
   if (format == Format::None) return;
+  // A solid line along a row or a column is the one-pel-wide rectangle between its ends.
+  if (!dotted && (x0 == x1 || y0 == y1)) {
+    fill({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1}, v);
+    return;
+  }
   int64_t dx = x1 - x0, dy = y1 - y0;
   bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
   int64_t major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;

@@ -5,13 +5,14 @@ using namespace pl::gpi;
 
 namespace {
 
-// Sets one attribute under the PS's lock.
+// Sets one attribute under the PS's lock. Attributes are the PS's alone, so a window PS's
+// attribute calls leave the desktop's lock to the calls that draw.
 template <typename Set>
 BOOL SetAttribute(HPS hps, Set&& set) {
   auto ps = PresSpaces().find(hps);
   if (!ps) return FALSE;
-  CallLock lock(ps);
-  if (!lock.ok()) return FALSE;
+  std::lock_guard<std::mutex> lock(ps->mutex);
+  if (ps->destroyed) return FALSE;
   return set(*ps) ? TRUE : FALSE;
 }
 

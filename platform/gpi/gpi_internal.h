@@ -7,6 +7,7 @@
 // lock; a bitmap's pels only under the bitmap's lock.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -126,9 +127,18 @@ class CallLock {
   WindowSurfaceProvider* provider() const { return provider_; }
 
  private:
+  // At most two PSs and three bitmaps; kept in place, as every drawing call makes one.
+  struct MutexSet {
+    std::array<std::mutex*, 5> at{};
+    size_t count = 0;
+    void addUnique(std::mutex* m);
+    void lockFrom(size_t first);  // together, those from first on
+    void unlockAll();
+  };
+
   std::unique_lock<std::recursive_mutex> desktop_;
   WindowSurfaceProvider* provider_ = nullptr;
-  std::vector<std::mutex*> held_;
+  MutexSet held_;
   bool ok_ = false;
 };
 

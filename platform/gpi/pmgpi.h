@@ -203,6 +203,7 @@ HBITMAP GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* pbmpNew, ULONG flOptio
                         const BITMAPINFO2* pbmiInfoTable);
 HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm);  // the previous bitmap (or 0), HBM_ERROR on failure
 LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, const BYTE* pbBuffer, const BITMAPINFO2* pbmiInfo);
+// The colour table written into pbmiInfo (and used for 24-bit data) is the PS's current one.
 LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, BITMAPINFO2* pbmiInfo);
 BOOL GpiDeleteBitmap(HBITMAP hbm);  // FALSE while selected in a PS
 BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, BITMAPINFOHEADER2* pbmp);  // fills pbmp->cbFix bytes

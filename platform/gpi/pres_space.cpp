@@ -13,21 +13,6 @@ namespace {
 
 std::atomic<WindowSurfaceProvider*> g_provider{nullptr};
 
-void LockAll(std::vector<std::mutex*>& m) {
-  if (m.size() == 1) m[0]->lock();
-  else if (m.size() == 2) std::lock(*m[0], *m[1]);
-  else if (m.size() == 3) std::lock(*m[0], *m[1], *m[2]);
-}
-
-void UnlockAll(std::vector<std::mutex*>& m) {
-  for (auto it = m.rbegin(); it != m.rend(); ++it) (*it)->unlock();
-  m.clear();
-}
-
-void AddUnique(std::vector<std::mutex*>& m, std::mutex* p) {
-  if (p && std::find(m.begin(), m.end(), p) == m.end()) m.push_back(p);
-}
-
 constexpr ULONG kUnitsMask = 0x00FC;
 
 }  // namespace
@@ -54,6 +39,24 @@ WindowSurfaceProvider* GetWindowSurfaceProvider() { return g_provider.load(); }
 
 // ---------------------------------------------------------------------------------------------
 
+void CallLock::MutexSet::addUnique(std::mutex* m) {
+  if (m && std::find(at.begin(), at.begin() + std::ptrdiff_t(count), m) == at.begin() + std::ptrdiff_t(count))
+    at[count++] = m;
+}
+
+void CallLock::MutexSet::lockFrom(size_t first) {
+  switch (count - first) {
+    case 0: break;
+    case 1: at[first]->lock(); break;
+    case 2: std::lock(*at[first], *at[first + 1]); break;
+    default: std::lock(*at[first], *at[first + 1], *at[first + 2]); break;
+  }
+}
+
+void CallLock::MutexSet::unlockAll() {
+  while (count > 0) at[--count]->unlock();
+}
+
 CallLock::CallLock(const std::shared_ptr<PresSpace>& a, const std::shared_ptr<PresSpace>& b,
                    const std::shared_ptr<Bitmap>& extra) {
   PresSpace* second = (b && b != a) ? b.get() : nullptr;
@@ -64,28 +67,27 @@ CallLock::CallLock(const std::shared_ptr<PresSpace>& a, const std::shared_ptr<Pr
       provider_ = GetWindowSurfaceProvider();
       if (provider_) desktop_ = std::unique_lock<std::recursive_mutex>(provider_->lock());
     }
-    if (a) AddUnique(held_, &a->mutex);
-    if (second) AddUnique(held_, &second->mutex);
-    LockAll(held_);
+    if (a) held_.addUnique(&a->mutex);
+    if (second) held_.addUnique(&second->mutex);
+    held_.lockFrom(0);
     // The target kind changes only under the PS's lock: if it became a window meanwhile, start
     // again with the desktop locked first.
     if (isWindow() && !desktop_.owns_lock() && GetWindowSurfaceProvider()) {
-      UnlockAll(held_);
+      held_.unlockAll();
       wantDesktop = true;
       continue;
     }
     break;
   }
-  std::vector<std::mutex*> bitmaps;
-  if (a && a->bitmap) AddUnique(bitmaps, &a->bitmap->mutex);
-  if (second && second->bitmap) AddUnique(bitmaps, &second->bitmap->mutex);
-  if (extra) AddUnique(bitmaps, &extra->mutex);
-  LockAll(bitmaps);
-  held_.insert(held_.end(), bitmaps.begin(), bitmaps.end());
+  const size_t presSpaces = held_.count;
+  if (a && a->bitmap) held_.addUnique(&a->bitmap->mutex);
+  if (second && second->bitmap) held_.addUnique(&second->bitmap->mutex);
+  if (extra) held_.addUnique(&extra->mutex);
+  held_.lockFrom(presSpaces);
   ok_ = (!a || !a->destroyed) && (!second || !second->destroyed);
 }
 
-CallLock::~CallLock() { UnlockAll(held_); }
+CallLock::~CallLock() { held_.unlockAll(); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -135,15 +137,29 @@ Canvas CanvasOf(PresSpace& ps, WindowSurfaceProvider* provider, POINTL* origin) 
   if (ps.windowTarget.load()) {
     WindowSurface ws;
     if (!provider || !provider->describe(ps.hwnd, ws) || !ws.pixels || ws.stride < ws.width) return c;
-    pl::Region region = ws.visible;
-    if (ps.paintClip) region.intersect(*ps.paintClip);
-    region.intersect(Rect{0, 0, ws.width, ws.height});  // never outside the framebuffer
     c.format = Canvas::Format::Rgb;
     c.rgb = ws.pixels;
     c.stride = ws.stride;
     c.offsetX = ws.originX;
     c.offsetY = ws.originY;
-    for (const Rect& r : region.rects()) c.clip.push_back(r.translated(-ws.originX, -ws.originY));
+    // The visible region, within the paint clip and never outside the framebuffer, built
+    // straight into the canvas's clip: every drawing call makes one.
+    const Rect framebuffer{0, 0, ws.width, ws.height};
+    const Rect* within = &framebuffer;
+    size_t count = 1;
+    if (ps.paintClip) {
+      within = ps.paintClip->rects().data();
+      count = ps.paintClip->rects().size();
+    }
+    c.clip.reserve(ws.visible.rects().size());
+    for (const Rect& v : ws.visible.rects()) {
+      const Rect shown = Intersect(v, framebuffer);
+      if (shown.empty()) continue;
+      for (size_t i = 0; i < count; ++i) {
+        const Rect r = Intersect(shown, within[i]);
+        if (!r.empty()) c.clip.push_back(r.translated(-ws.originX, -ws.originY));
+      }
+    }
     if (origin) *origin = {ws.originX, ws.originY};
     return c;
   }

@@ -146,6 +146,9 @@ Driver::~Driver() {
     pl::kernel::SetTerminating();
     WaitForExit(10000);
   }
+  // Threads that ended are joined, so none is still in its last clean-up when the next session
+  // starts or the test process ends.
+  pl::process::ReapEndedThreads(true);
   // The help viewer runs on a layer thread of its own; it ends with the driver's session.
   if (started_) pl::help::viewer::Stop();
   if (started_ && options_.x11) pl::process::StopBackend();

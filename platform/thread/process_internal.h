@@ -18,6 +18,11 @@ struct ThreadTermination {};
 
 std::shared_ptr<kernel::ThreadRecord> CreateProgramThread(PFNTHREAD fn, uintptr_t param, bool withQueue,
                                                           ULONG stack, const std::string& name);
+// Joins the native threads of program threads that have ended, so that their last clean-up
+// (thread-local storage) is over and their stacks are freed. Called before each new thread is
+// made, and when a session ends with `awaitEnded`: then it first waits (bounded) for every thread
+// marked ended to finish.
+void ReapEndedThreads(bool awaitEnded);
 void EnterThread(const std::shared_ptr<kernel::ThreadRecord>& record);
 void LeaveThread();  // destroys the thread's windows and marks it ended
 void RunGuarded(const std::function<void()>& body);

@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 #include "platform/base/config.h"
 #include "platform/desktop/desktop_internal.h"
@@ -26,11 +30,27 @@ struct StartBlock {
   uintptr_t param;
 };
 
+// Native threads whose program thread has ended, waiting to be joined, and the number of
+// native threads made that have not yet reached that list.
+std::mutex g_endedMutex;
+std::condition_variable g_endedCv;
+size_t g_nativesRunning = 0;
+std::vector<pthread_t>& EndedNatives() {
+  static auto* ended = new std::vector<pthread_t>;
+  return *ended;
+}
+
 void* ThreadMain(void* arg) {
-  std::unique_ptr<StartBlock> start(static_cast<StartBlock*>(arg));
-  pl::process::EnterThread(start->record);
-  pl::process::RunGuarded([&] { start->fn(start->param); });
-  pl::process::LeaveThread();
+  {
+    std::unique_ptr<StartBlock> start(static_cast<StartBlock*>(arg));
+    pl::process::EnterThread(start->record);
+    pl::process::RunGuarded([&] { start->fn(start->param); });
+    pl::process::LeaveThread();
+  }
+  std::lock_guard<std::mutex> lock(g_endedMutex);
+  EndedNatives().push_back(pthread_self());
+  --g_nativesRunning;
+  g_endedCv.notify_all();
   return nullptr;
 }
 
@@ -51,8 +71,26 @@ void ApplyNativePriority(ThreadRecord& t) {
 
 namespace pl::process {
 
+void ReapEndedThreads(bool awaitEnded) {
+  size_t notEnded = 0;
+  if (awaitEnded) {
+    std::lock_guard<std::mutex> lock(K().mutex);
+    for (auto& [tid, t] : K().threads)
+      if (t->program && t->state != State::Ended) ++notEnded;
+  }
+  std::vector<pthread_t> ended;
+  {
+    std::unique_lock<std::mutex> lock(g_endedMutex);
+    // A thread marked ended reaches the list a moment later; one that never ends is not waited for.
+    if (awaitEnded) g_endedCv.wait_for(lock, std::chrono::seconds(5), [&] { return g_nativesRunning <= notEnded; });
+    ended.swap(EndedNatives());
+  }
+  for (pthread_t native : ended) pthread_join(native, nullptr);
+}
+
 std::shared_ptr<ThreadRecord> CreateProgramThread(PFNTHREAD fn, uintptr_t param, bool withQueue, ULONG stack,
                                                   const std::string& name) {
+  ReapEndedThreads(false);
   auto t = std::make_shared<ThreadRecord>();
   t->program = true;
   t->name = name;
@@ -73,7 +111,12 @@ std::shared_ptr<ThreadRecord> CreateProgramThread(PFNTHREAD fn, uintptr_t param,
   pthread_attr_setstacksize(&attr, size);
   auto* block = new StartBlock{t, fn, param};
   pthread_t native;
-  int rc = pthread_create(&native, &attr, ThreadMain, block);
+  int rc;
+  {
+    std::lock_guard<std::mutex> lock(g_endedMutex);
+    rc = pthread_create(&native, &attr, ThreadMain, block);
+    if (rc == 0) ++g_nativesRunning;
+  }
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     delete block;
@@ -81,8 +124,7 @@ std::shared_ptr<ThreadRecord> CreateProgramThread(PFNTHREAD fn, uintptr_t param,
     t->state = State::Ended;
     return nullptr;
   }
-  pthread_detach(native);  // the thread records its own native handle when it starts
-  return t;
+  return t;  // the thread records its own native handle when it starts; joined once it ends
 }
 
 }  // namespace pl::process

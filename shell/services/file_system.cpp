@@ -70,6 +70,22 @@ LONG FileSystem::RestoreToPreviousPath() {
   return 0;
 }
 
+IString FileSystem::CurrentPathOf() const {
+  IFUNCTRACE_DEVELOP();
+  ULONG drive = 3, map = 0;
+  DosQueryCurrentDisk(&drive, &map);
+  // A directory longer than the saved-directory field is still read whole.
+  std::string directory(sizeof szSavedDirectory, '\0');
+  ULONG length = static_cast<ULONG>(directory.size());
+  APIRET rc = DosQueryCurrentDir(drive, directory.data(), &length);
+  if (rc == ERROR_BUFFER_OVERFLOW) {
+    directory.assign(length, '\0');
+    rc = DosQueryCurrentDir(drive, directory.data(), &length);
+  }
+  directory = rc == NO_ERROR ? directory.c_str() : "";
+  return IString(std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + directory);
+}
+
 IString FileSystem::FindFirstFileMatching(const char* pattern) {
   IFUNCTRACE_DEVELOP();
   if (fFinding) DosFindClose(hdirFind);

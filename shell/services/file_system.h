@@ -21,6 +21,9 @@ class FileSystem {
   void SaveCurrentDirectory();
   LONG SetCurrentPathTo(IString path);
   LONG RestoreToPreviousPath();
+  // The current drive and its current directory as one path, "C:\dir" (SetCurrentPathTo's
+  // saved values are left alone): where a change to an empty path leaves the process.
+  IString CurrentPathOf() const;
   // The first or next regular file matching a pattern (without regard to case); an empty string
   // when no more match. Each instance has its own search.
   IString FindFirstFileMatching(const char* pattern);

@@ -14,14 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/clipboard/clipboard_internal.h"
 #include "platform/desktop/input.h"
+#include "platform/fs/path.h"
+#include "platform/gpi/gpi_testing.h"
 #include "platform/os2.h"
+#include "platform/print/print_testing.h"
 #include "platform/testdrv/controls_access.h"
+#include "platform/testdrv/dialogs_access.h"
 #include "shell/services/taveno.h"
+#include "shell/services/taveno_configuration.h"
 #include "support/legibility.h"
 #include "support/load_helpers.h"
+#include "support/print_support.h"
 #include "support/program.h"
 #include "viewer/image.h"
+#include "viewer/notebook_pages.h"
 
 namespace {
 
@@ -30,6 +38,8 @@ namespace fs = std::filesystem;
 const std::string kFrame = std::string(TAVENO_DATA_DIR) + "/voyager/c4369805.imq";
 const std::string kPalettes = std::string(TAVENO_DATA_DIR) + "/palettes/";
 constexpr USHORT kSelectPalette = 154;
+constexpr USHORT kCopyToClipboard = 160;
+constexpr USHORT kPrintImage = 168;
 constexpr char kTitle[] = "Palette File Selection";
 
 // A palette file's colours as 0x00RRGGBB, read plainly: the rows after the "END" line; black
@@ -123,6 +133,15 @@ class Palettes : public ::testing::Test {
       for (LONG x = 0; x < box[2] - box[0] && x < image->ImageWidthOf(); ++x)
         if (d().PixelAt(frame.x + box[0] + x, frame.y + box[1] + y) != table[uint8_t(rows[size_t(y)][size_t(x)])]) ++wrong;
     return wrong;
+  }
+  // Another item of the same pop-up menu, its work done.
+  bool Choose(USHORT item) {
+    const pl::Rect r = d().Info(image->handle())->rect;
+    d().DoubleClick(r.x + 200, r.y + 300, 2);
+    d().WaitIdle();
+    const bool chosen = d().ChoosePopupItem(image->handle(), item);
+    d().WaitIdle();
+    return chosen;
   }
   bool Saw(ULONG id) {
     const auto events = atMain.events();
@@ -251,6 +270,140 @@ TEST_F(Palettes, TheCurrentDirectoryStaysWhileAnotherImageDecodes) {
       loaded = t.pTelescope->ImageWindowOf()->ImageWidthOf() == 32;
   }
   EXPECT_TRUE(loaded) << "the PNG loaded beside the frame";
+}
+
+// Copy To Clipboard takes the bitmap as the window shows it: another program pastes the frame
+// in the palette's colours, the same the window shows.
+TEST_F(Palettes, TheClipboardCopyShowsThePalettesColours) {
+  Pick(OpenDialog(), "FALSECLR.PAL", 2243);
+  const auto colours = ColoursOf(kPalettes + "FALSECLR.PAL");
+  ASSERT_EQ(WrongPels(colours), 0);
+  ASSERT_TRUE(Choose(kCopyToClipboard));
+  // The picture the clipboard serves other programs (as PNG and BMP), rows top-down.
+  const auto clip = pl::clipboard::CurrentImage();
+  ASSERT_TRUE(clip);
+  ASSERT_EQ(clip->width, 800);
+  ASSERT_EQ(clip->height, 800);
+  const std::vector<std::string> rows = test::PixelRows(*image);  // bottom-up
+  long wrong = 0;
+  for (size_t y = 0; y < 800; ++y)
+    for (size_t x = 0; x < 800; ++x) wrong += clip->rgb[y * 800 + x] != colours[uint8_t(rows[799 - y][x])];
+  EXPECT_EQ(wrong, 0);
+}
+
+// The palette is the image window's alone: the notebook's reduced copy keeps its grey ramp,
+// and the printed page, made from the pixel buffer with a grey table, the frame's grey levels.
+TEST_F(Palettes, TheThumbnailAndThePrintedPageKeepTheGreyLevels) {
+  Pick(OpenDialog(), "FALSECLR.PAL", 2243);
+  ASSERT_EQ(WrongPels(ColoursOf(kPalettes + "FALSECLR.PAL")), 0);
+
+  // The notebook, shown by View Port (its file dialog cancelled), then minimised and brought
+  // back on top by F3 twice, at the frame's primary page: the 200 x 200 reduced copy in grey.
+  const HWND notebook = d().FindById(1049);
+  pl::testdrv::QueueFileDialogCancel();
+  ASSERT_TRUE(d().ChooseMenuItem(run->MainWindow(), 100));
+  ASSERT_TRUE(d().WaitUntil([&] { return d().Info(notebook)->showing; }));
+  for (bool minimized : {true, false}) {
+    WinSetFocus(HWND_DESKTOP, run->MainWindow());
+    d().Key(IKeyboardEvent::f3);
+    ASSERT_TRUE(d().WaitUntil([&] { return d().Info(notebook)->minimized == minimized; })) << minimized;
+  }
+  d().WaitIdle();
+  const HWND page = test::SlotOf(*run, 0).pTelescope->PrimaryPageOf()->handle();
+  const auto reduced = pl::gpi::testing::ReadBitmap(pl::gpi::testing::SelectedBitmap(image->ReducedImagePresentationSpace()));
+  ASSERT_TRUE(reduced);
+  ASSERT_EQ(reduced->cx, 200);
+  const pl::Rect at = d().Info(page)->rect;
+  long wrong = 0;
+  for (int32_t y = 0; y < reduced->cy; ++y)
+    for (int32_t x = 0; x < reduced->cx; ++x) {
+      const uint32_t v = reduced->pels[size_t(y) * size_t(reduced->cx) + size_t(x)];
+      wrong += d().PixelAt(at.x + 1 + x, at.y + 1 + y) != (v << 16 | v << 8 | v);
+    }
+  EXPECT_EQ(wrong, 0) << "thumbnail pels not the frame's grey";
+
+  // Print Image to the PDF queue; the page rendered back shows the frame's grey levels.
+  pl::print::testing::SetQueueSet(pl::print::testing::QueueSet::PdfOnly);
+  ASSERT_TRUE(Choose(kPrintImage));
+  auto showing = [&](const char* title) {
+    const HWND dialog = d().FindByTitle(title);
+    return dialog && d().Info(dialog)->showing ? dialog : HWND(0);
+  };
+  ASSERT_TRUE(d().WaitUntil([&] { return showing("Printing Options") != 0; }));
+  const HWND options = showing("Printing Options");
+  ASSERT_TRUE(pl::testdrv::ControlsAccess(d()).ClickListItem(d().FindById(2002, options), 0));
+  WinPostMsg(WinWindowFromID(options, DID_OK), BM_CLICK, 0, 0);
+  d().WaitIdle();
+  ASSERT_TRUE(d().WaitUntil([&] { return showing("Print") != 0; }));
+  WinPostMsg(WinWindowFromID(showing("Print"), DID_OK), BM_CLICK, 0, 0);
+  ASSERT_TRUE(d().WaitUntil([] { return !pl::print::testing::Jobs().empty(); }));
+  d().WaitIdle();
+  const auto jobs = pl::print::testing::Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_TRUE(jobs[0].submitted) << jobs[0].error;
+  const std::string pdf = run->dir().file("page.pdf");  // the title's quotes kept out of the tools' way
+  fs::copy_file(jobs[0].pdfPath, pdf);
+  test::GreyImage held;
+  held.width = held.height = 800;
+  const std::vector<std::string> rows = test::PixelRows(*image);
+  for (int32_t y = 0; y < 800; ++y) held.pels.insert(held.pels.end(), rows[size_t(799 - y)].begin(), rows[size_t(799 - y)].end());
+  constexpr int kDpi = 450;
+  const test::RenderedPage rendered = test::RenderPdfPage(pdf, kDpi);
+  ASSERT_GT(rendered.width, 0);
+  EXPECT_EQ(test::CountMismatchedPels(rendered, kDpi, test::PlacementOnLetter(800, 800), held), 0u);
+  EXPECT_EQ(test::PdfImageColours(pdf), std::vector<std::string>{"gray"});
+}
+
+// A palette directory the settings leave blank, as the first run's configuration does, is where
+// a change to it leaves the process: the current drive's current directory, the root of C:
+// (the user's home directory), which the default "C:" names too; never the directory the
+// process happens to run in. The file is opened from the directory that was listed.
+TEST_F(Palettes, ABlankPaletteDirectoryIsTheRootOfDriveC) {
+  const std::string home = run->Directory("home"), started = run->Directory("started");
+  fs::create_directories(home);
+  fs::create_directories(started);
+  fs::copy_file(kPalettes + "BANDS16.PAL", home + "/BANDS16.PAL");
+  fs::copy_file(kPalettes + "FALSECLR.PAL", started + "/FALSECLR.PAL");
+  pl::path::SetDrive('C', home);
+  // The process runs in a directory of its own for this test, and goes back at its end.
+  struct Return {
+    std::string& cwd;
+    const std::string original;
+    ~Return() {
+      if (chdir(original.c_str()) == 0) cwd = original;
+    }
+  } back{cwd, cwd};
+  ASSERT_EQ(chdir(started.c_str()), 0);
+  cwd = CurrentDirectory();
+  struct Row {
+    const char* why;
+    std::string directory;
+    std::vector<std::string> listed;
+  };
+  const Row rows[] = {
+      {"blank", "", {"BANDS16.PAL"}},
+      {"the default, C:", "C:", {"BANDS16.PAL"}},
+      {"named", run->Directory("palettes"), {"bad.pal", "BANDS16.PAL", "FALSECLR.PAL"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    pTavenoConfiguration->SetPaletteFileLocation(row.directory.c_str());
+    const HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, 0u);
+    EXPECT_EQ(Items(dialog), row.listed);
+    Pick(dialog, "", 2244);
+  }
+  EXPECT_FALSE(Saw(WM_USER_NO_PALETTE_FILES));
+
+  // Listed from the blank directory, then the settings changed while the dialog shows: the file
+  // still comes from C:.
+  pTavenoConfiguration->SetPaletteFileLocation("");
+  const HWND dialog = OpenDialog();
+  pTavenoConfiguration->SetPaletteFileLocation(run->Directory("palettes").c_str());
+  fs::remove(run->Directory("palettes") + "/BANDS16.PAL");
+  Pick(dialog, "BANDS16.PAL", 2243);
+  EXPECT_FALSE(Saw(WM_USER_PALETTE_FILE_ERROR));
+  EXPECT_EQ(WrongPels(ColoursOf(kPalettes + "BANDS16.PAL")), 0);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // chunk data, and records everything that passes through the hooks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,20 +38,13 @@ class SliceHooks : public InflateHooks {
       : source_(source), setup_(setup), input_(input), window_(window), run_(run) {}
 
   // Hands the first slice over without a hook call, as the PNG decoder does after its header.
-  void Prime() {
-    size_t n = std::min(setup_.sliceSize, source_.size());
-    input_.next = source_.data();
-    input_.count = n;
-    delivered_ = n;
-  }
+  void Prime() { Deliver(); }
   int NextCompressedByte() override {
     run_.hookCalls++;
     if (delivered_ >= source_.size()) return -setup_.endCode;
-    size_t n = std::min(setup_.sliceSize, source_.size() - delivered_);
-    input_.next = source_.data() + delivered_ + 1;
-    input_.count = n - 1;
-    delivered_ += n;
-    return source_[delivered_ - n];
+    Deliver();
+    input_.count--;
+    return *input_.next++;
   }
   int FlushInflateWindow(size_t count) override {
     run_.flushSizes.push_back(count);
@@ -61,23 +56,35 @@ class SliceHooks : public InflateHooks {
   size_t Position() const { return delivered_ - input_.count; }
 
  private:
+  // Each slice is a heap block of its own size, so that a read past it faults under
+  // AddressSanitizer.
+  void Deliver() {
+    const size_t n = std::min(setup_.sliceSize, source_.size() - delivered_);
+    slice_ = std::make_unique<BYTE[]>(n);
+    std::copy(source_.begin() + static_cast<ptrdiff_t>(delivered_), source_.begin() + static_cast<ptrdiff_t>(delivered_ + n),
+              slice_.get());
+    input_.next = slice_.get();
+    input_.count = n;
+    delivered_ += n;
+  }
   const std::vector<uint8_t>& source_;
   const InflateSetup& setup_;
   InflateInput& input_;
   const BYTE* window_;
   InflateRun& run_;
+  std::unique_ptr<BYTE[]> slice_;
   size_t delivered_ = 0;
 };
 
 template <class Decoder>
 InflateRun RunInflate(const std::vector<uint8_t>& deflateData, const InflateSetup& setup = {}) {
   InflateRun run;
-  std::vector<BYTE> window(setup.windowSize, 0);
+  std::vector<BYTE> window(setup.windowSize + INFLATE_WINDOW_SLACK, 0);
   InflateInput input;
   SliceHooks hooks(deflateData, setup, input, window.data(), run);
   hooks.Prime();
   Decoder decoder(hooks, input);
-  run.result = decoder.InflateStream(window.data(), window.size());
+  run.result = decoder.InflateStream(window.data(), setup.windowSize);
   run.endPosition = hooks.Position();
   return run;
 }

@@ -598,8 +598,8 @@ TEST(InflateEndPosition, LookaheadOfTheLastCodeIsKept) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The tables: the spans the builder hands out without making tables, and the fast tables, against
-// the readable tables walked for every 15-bit pattern.
+// The tables: the fast tables, built in the builder's one pass, against the readable tables walked
+// for every 15-bit pattern.
 TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
   using namespace inflate_tables;
   std::mt19937 rng(3);
@@ -633,39 +633,42 @@ TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
     CodeTableSet readable;
     int width = literal ? kLiteralWidth : kDistanceWidth;
     int rc = BuildHuffmanTables(lengths.data(), count, simple, base, extra, readable, width);
-    RuntimeCodeSpans spans;
-    spans.count = count;
-    NoTables none;
-    int spanWidth = literal ? kLiteralWidth : kDistanceWidth;
-    ASSERT_EQ(BuildHuffmanTables<false>(lengths.data(), count, simple, base, extra, none, spanWidth,
-                                        SpanSink<RuntimeCodeSpans>{&spans}),
-              rc);
-    ASSERT_EQ(spanWidth, width);
-    if (rc > 1 || width == 0) continue;
+    // The fast table is checked in the same pass as the readable set is built: the same result
+    // and width.
     const unsigned bits = literal ? kFastLiteralBits : kFastDistanceBits;
     std::vector<uint32_t> fast(FastTableCapacity(bits));
-    ASSERT_GT(BuildFastTable(lengths.data(), count, simple, base, extra, spans, 6, bits, fast.data(),
-                             static_cast<uint32_t>(fast.size())),
-              0u);
+    int fastWidth = literal ? kLiteralWidth : kDistanceWidth;
+    ASSERT_EQ(BuildFastTable(lengths.data(), count, simple, base, extra, 6, bits, fast.data(),
+                             static_cast<uint32_t>(fast.size()), fastWidth),
+              rc);
+    ASSERT_EQ(fastWidth, width);
+    ASSERT_EQ(FirstLevelWidth(lengths.data(), count, literal ? kLiteralWidth : kDistanceWidth),
+              static_cast<unsigned>(width));
+    if (rc > 1 || width == 0) continue;
     for (uint32_t pattern = 0; pattern < (1u << 15); pattern++) {
       ReadableLookup r = WalkHuffmanTables(readable, width, pattern);
       uint32_t e = fast[pattern & LowBits(bits)];
-      if (FastIsLink(e)) e = fast[FastValue(e) + ((pattern >> bits) & LowBits(FastExtra(e)))];
+      if (FastIsLink(e)) e = fast[FastLinkStart(e, bits) + ((pattern >> bits) & LowBits(FastCodeLength(e)))];
+      ASSERT_FALSE(FastIsLink(e)) << "pattern " << pattern;
       ASSERT_EQ(FastSpan(e), r.span) << "pattern " << pattern;
       if (r.entry.operation == OP_INVALID) {
-        ASSERT_EQ(FastKindOf(e), FAST_INVALID) << "pattern " << pattern;
+        ASSERT_TRUE(FastIsInvalid(e)) << "pattern " << pattern;
         continue;
       }
-      ASSERT_EQ(FastLength(e), r.length) << "pattern " << pattern;
+      ASSERT_EQ(FastCodeLength(e), r.length) << "pattern " << pattern;
       if (r.entry.operation == OP_LITERAL) {
-        ASSERT_EQ(FastKindOf(e), FAST_LITERAL);
+        ASSERT_TRUE(FastIsLiteral(e));
+        ASSERT_EQ(FastConsume(e), r.length);
         ASSERT_EQ(FastValue(e), r.entry.value);
       } else if (r.entry.operation == OP_END_OF_BLOCK) {
-        ASSERT_EQ(FastKindOf(e), FAST_END);
+        ASSERT_TRUE(FastIsEnd(e));
+        ASSERT_EQ(FastConsume(e), r.length);
       } else {
-        ASSERT_EQ(FastKindOf(e), FAST_BASE);
+        ASSERT_TRUE(FastIsBase(e));
         ASSERT_EQ(FastExtra(e), r.entry.operation);
         ASSERT_EQ(FastValue(e), r.entry.value);
+        // Noted exactly when the lookahead reaches past what a following lookup of width 6 holds.
+        ASSERT_EQ(FastIsNoted(e), static_cast<int>(r.span) - static_cast<int>(FastConsume(e)) > 6);
       }
     }
   }
@@ -708,3 +711,124 @@ TEST(InflateFastAgainstReadable, DamagedStreamsBehaveAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window as RFC 1951 and the readable decoder see it: a ring of W bytes, zero-filled at the
+// start, so a distance past the start of the output reads zeros.
+struct RingModel {
+  explicit RingModel(size_t w) : ring(w, 0) {}
+  void Put(uint8_t b) {
+    ring[out.size() % ring.size()] = b;
+    out.push_back(b);
+  }
+  void Match(unsigned length, unsigned distance) {
+    const size_t d = (distance - 1) % ring.size() + 1;  // modulo W; W itself stays
+    for (unsigned i = 0; i < length; i++) Put(ring[(out.size() + ring.size() - d) % ring.size()]);
+  }
+  std::vector<uint8_t> ring;
+  Bytes out;
+};
+
+}  // namespace
+
+// Random literals and matches with the fixed codes, at the distances where the fast decoder's
+// copies change their way: 1 to 8 and 15 to 17 (overlapping their own output), 31 to 33, just
+// behind the write position in the previous cycle (W - 40 to W, where the word copies overrun
+// the match's end), past the start of the output (zeros), and past W (taken modulo W, as a
+// damaged stream in a small window has them). Lengths from 3 to 258; the output runs over
+// several windows, so matches end at and near the window's end, and the stream ends with the
+// last byte of the input.
+TEST(InflateFastAgainstReadable, MatchesAtEveryDistanceTheCopiesTellApart) {
+  std::mt19937 rng(32768);
+  for (size_t windowSize : {size_t{256}, size_t{1024}, size_t{32768}}) {
+    std::vector<unsigned> distances = {1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 31, 32, 33, 100};
+    for (unsigned back = 0; back <= 40; back++) distances.push_back(static_cast<unsigned>(windowSize) - back);
+    if (windowSize < 32768)
+      for (unsigned beyond : {1u, 7u, 100u, 2 * static_cast<unsigned>(windowSize) - 3})
+        distances.push_back(static_cast<unsigned>(windowSize) + beyond);
+    for (int round = 0; round < 6; round++) {
+      SCOPED_TRACE("window " + std::to_string(windowSize) + " round " + std::to_string(round));
+      BitWriter w;
+      w.Bits(1, 1);
+      w.Bits(1, 2);
+      RingModel model(windowSize);
+      while (model.out.size() < 3 * windowSize + 5000) {
+        if (rng() % 3 == 0) {
+          const uint8_t b = static_cast<uint8_t>(rng());
+          FixedLiteral(w, b);
+          model.Put(b);
+          continue;
+        }
+        const unsigned length = rng() % 4 == 0 ? 3 + rng() % 256 : 3 + rng() % 40;
+        const unsigned distance = distances[rng() % distances.size()];
+        FixedMatch(w, length, distance);
+        model.Match(length, distance);
+      }
+      FixedLiteral(w, 256);
+      InflateSetup setup;
+      setup.windowSize = windowSize;
+      setup.sliceSize = round % 2 ? 8192 : 1 + rng() % 700;
+      InflateRun readable = RunInflate<InflateDecoder>(w.bytes(), setup);
+      ASSERT_EQ(readable.result, 0);
+      ASSERT_EQ(readable.output, model.out);
+      ASSERT_EQ(readable.endPosition, w.bytes().size());
+      ASSERT_EQ(RunInflate<FastInflateDecoder>(w.bytes(), setup), readable);
+    }
+  }
+}
+
+// A dynamic block whose codes run from 1 to 15 bits in both sets, so that the fast tables' sub-
+// tables (above 11 bits for literals and lengths, 8 for distances) decode as often as the
+// first level; then the same stream cut short at every length, and damaged.
+TEST(InflateFastAgainstReadable, SubTableCodesDecodeAlike) {
+  using namespace inflate_tables;
+  // 16 symbols of lengths 1, 2, ..., 14, 15, 15: a complete code.
+  const int literals[16] = {'x', 257, 'y', 265, 'z', 270, 'w', 280, 'v', 284, 285, 'u', 'q', 256, 'r', 's'};
+  DynamicHeader h;
+  h.literalLengths.assign(286, 0);
+  h.distanceLengths.assign(16, 0);
+  for (int i = 0; i < 16; i++) {
+    h.literalLengths[literals[i]] = std::min(i + 1, 15);
+    h.distanceLengths[i] = std::min(i + 1, 15);
+  }
+  std::mt19937 rng(15);
+  BitWriter w;
+  w.Bits(1, 1);
+  w.Bits(2, 2);
+  DynamicCodes c = WriteDynamicHeader(w, h);
+  RingModel model(32768);
+  for (int n = 0; n < 3000; n++) {
+    const int symbol = literals[rng() % 16];
+    if (symbol == 256) continue;
+    Emit(w, c.literal, c.literalLengths, symbol);
+    if (symbol < 256) {
+      model.Put(static_cast<uint8_t>(symbol));
+      continue;
+    }
+    const unsigned lengthExtra = kLengthExtra[symbol - 257];
+    const unsigned lengthBits = rng() & LowBits(lengthExtra);
+    w.Bits(lengthBits, lengthExtra);
+    const unsigned d = rng() % 16;
+    Emit(w, c.distance, c.distanceLengths, static_cast<int>(d));
+    const unsigned distanceBits = rng() & LowBits(kDistanceExtra[d]);
+    w.Bits(distanceBits, kDistanceExtra[d]);
+    model.Match(kLengthBase[symbol - 257] + lengthBits, kDistanceBase[d] + distanceBits);
+  }
+  Emit(w, c.literal, c.literalLengths, 256);
+  const Bytes stream = w.bytes();
+  InflateRun whole = RunInflate<InflateDecoder>(stream, {});
+  ASSERT_EQ(whole.result, 0);
+  ASSERT_EQ(whole.output, model.out);
+  ASSERT_EQ(RunInflate<FastInflateDecoder>(stream, {}), whole);
+  for (size_t keep = 0; keep < stream.size(); keep += 1 + keep / 50) {
+    SCOPED_TRACE("cut to " + std::to_string(keep) + " bytes");
+    Bytes part(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(keep));
+    InflateRun readable = RunInflate<InflateDecoder>(part, {});
+    EXPECT_EQ(readable.result, 10);  // the input hook's code
+    EXPECT_EQ(RunInflate<FastInflateDecoder>(part, {}), readable);
+    Bytes damaged = stream;
+    damaged[keep] ^= static_cast<uint8_t>(1u << (keep % 8));
+    EXPECT_EQ(RunInflate<FastInflateDecoder>(damaged, {}), RunInflate<InflateDecoder>(damaged, {}));
+  }
+}

@@ -70,11 +70,16 @@ TEST(FileSystem, SetCurrentPathToAndBack) {
   pl::path::SetDrive('C', c.path());
   pl::path::SetDrive('D', d.path());
   FileSystem fs;
+  // The current drive and directory as one path, as the host names it.
+  auto current = [&] { return std::filesystem::path(pl::path::ToHostOrSame(fs.CurrentPathOf().str())); };
+  EXPECT_EQ(fs.CurrentPathOf(), "C:\\") << "the root of drive C until a change";
   ASSERT_EQ(fs.SetCurrentPathTo("C:\\start\\deeper"), 0);
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(c.file("start/deeper")));
+  EXPECT_EQ(current(), std::filesystem::path(c.file("start/deeper")));
   FileSystem other;
   other.SetCurrentPathTo("D:\\elsewhere");
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(d.file("elsewhere")));
+  EXPECT_EQ(current(), std::filesystem::path(d.file("elsewhere")));
   other.RestoreToPreviousPath();  // back to drive C and its directory, not its root
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(c.file("start/deeper")));
   // A lower-case letter selects no drive: only the directory part is tried, on drive C.

@@ -7,7 +7,9 @@
 # Then the image window's commands: Copy To Clipboard by its letter, read back as PNG by another
 # client (xclip); the pop-up menu opened by a double click of the right button, Attach a Note
 # chosen on it, the box dragged in its two steps (screenshot checked for the lettered box); P and
-# Enter select FALSECLR.PAL, and the window is no longer grey (screenshot checked).
+# Enter select FALSECLR.PAL from the palette directory the first run left blank (the home
+# directory), and the window is no longer grey (screenshot checked); a second Copy gives
+# another client the picture in the window's colours.
 # Usage: run_smoke.sh TAVENO_BINARY OUTPUT_DIR FRAME   (exit 77: skipped, no Xvfb or xdotool)
 set -u
 taveno="$1"
@@ -22,11 +24,13 @@ mkdir -p "$out"
 # The program runs from a directory of its own, so its settings file is new (a first run).
 cp "$taveno" "$work/taveno"
 cp "$(dirname "$taveno")/TAVENO.HLP" "$work/"
-mkdir -p "$work/work"
-# It starts in that directory, which also holds the one palette file, FALSECLR.PAL: the
-# palette directory the first run leaves empty is the current directory.
+mkdir -p "$work/work" "$work/elsewhere"
+# The user's home directory holds the one palette file, FALSECLR.PAL: the palette directory the
+# first run leaves blank is the root of drive C, the home directory. The program runs in another
+# directory, which holds another palette file that must not be listed.
 cp "$(dirname "$frame")/../palettes/FALSECLR.PAL" "$work/"
-cd "$work"
+cp "$(dirname "$frame")/../palettes/BANDS16.PAL" "$work/elsewhere/"
+cd "$work/elsewhere"
 start_taveno
 cd - >/dev/null
 sleep 3
@@ -101,4 +105,10 @@ sleep 2
 DISPLAY="$display" "$tools/xshot" "$out/palette_dialog.png"
 x key Return
 sleep 2
-shoot_and_check "$tools" "$out/voyager_falseclr.png" check_palette_shot TAVENO "$out/stderr.txt" "$out/before_note.png"
+shoot_and_check "$tools" "$out/voyager_falseclr.png" check_palette_shot TAVENO "$out/stderr.txt" "$out/before_note.png" || exit 1
+
+# B copies again: another client pastes the frame, with its note, in the window's colours.
+x key b
+sleep 1
+DISPLAY="$display" timeout 10 xclip -selection clipboard -t image/png -o >"$out/clipboard_falseclr.png" || { echo "no PNG on the clipboard"; exit 1; }
+"$tools/check_clipboard_shot" "$out/clipboard_falseclr.png" "$out/voyager_falseclr.png"

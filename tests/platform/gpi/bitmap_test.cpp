@@ -177,6 +177,57 @@ TEST_F(BitmapTest, ConversionsBetweenFormatsGoThroughTheTables) {
   EXPECT_EQ(table.argbColor[200].bRed, 0);
 }
 
+// A query reads the bitmap as its presentation space shows it: with a palette selected, the
+// indices come with the palette's colours (so a copy made from them, the clipboard's, shows
+// them); with a logical table, that table's; with neither, the bitmap's own grey ramp.
+TEST_F(BitmapTest, QueriedBitsComeWithTheColoursThePresSpaceShows) {
+  const BYTE indices[4] = {0, 1, 2, 200};
+  BITMAPINFO2 grey;
+  FillInfo(grey, 4, 1, 8);
+  MemorySurface s(4, 1, 8, indices, &grey);
+  const ULONG entries[3] = {0x01FF0000, 0x0100FF00, 0x010000FF};  // red, green, blue; black past them
+  const HPAL hpal = GpiCreatePalette(0, 0, LCOLF_CONSECRGB, 3, entries);
+  const LONG logical[2] = {1, 0x01123456};
+  struct Row {
+    const char* name;
+    HPAL palette;
+    bool logicalTable;
+    uint32_t colours[4];  // of the four pels, 0x00RRGGBB
+  };
+  const Row rows[] = {
+      {"the bitmap's own grey ramp", 0, false, {0x000000, 0x010101, 0x020202, 0xC8C8C8}},
+      {"the logical table over the bitmap's", 0, true, {0x000000, 0x123456, 0x020202, 0xC8C8C8}},
+      {"the palette over the logical table", hpal, true, {0xFF0000, 0x00FF00, 0x0000FF, 0x000000}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(GpiCreateLogColorTable(s.hps, LCOL_RESET, r.logicalTable ? LCOLF_INDRGB : LCOLF_DEFAULT, 0,
+                                       r.logicalTable ? 2 : 0, r.logicalTable ? logical : nullptr));
+    GpiSelectPalette(s.hps, r.palette);
+    BITMAPINFO2 table;
+    FillInfo(table, 4, 1, 8);
+    BYTE back[4] = {};
+    ASSERT_EQ(GpiQueryBitmapBits(s.hps, 0, 1, back, &table), 1);
+    EXPECT_TRUE(std::equal(back, back + 4, indices)) << "the indices themselves";
+    BITMAPINFO2 rgbInfo;
+    FillInfo(rgbInfo, 4, 1, 24);
+    BYTE rgb[12] = {};
+    ASSERT_EQ(GpiQueryBitmapBits(s.hps, 0, 1, rgb, &rgbInfo), 1);
+    for (int x = 0; x < 4; ++x) {
+      const RGB2& e = table.argbColor[indices[x]];
+      EXPECT_EQ(uint32_t(e.bRed) << 16 | uint32_t(e.bGreen) << 8 | e.bBlue, r.colours[x]) << "table entry of pel " << x;
+      EXPECT_EQ(uint32_t(rgb[3 * x + 2]) << 16 | uint32_t(rgb[3 * x + 1]) << 8 | rgb[3 * x], r.colours[x]) << "24-bit pel " << x;
+    }
+    // A copy made from the data and its table shows the same colours in a PS of its own.
+    MemorySurface copy(4, 1, 8, back, &table);
+    const auto held = ReadBitmap(copy.hbm);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(held->table[held->pels[size_t(x)]], r.colours[x]) << "copy's pel " << x;
+  }
+  GpiSelectPalette(s.hps, 0);
+  EXPECT_TRUE(GpiDeletePalette(hpal));
+  EXPECT_EQ(ReadBitmap(s.hbm)->table[1], 0x010101u) << "the bitmap's own table never changes";
+}
+
 TEST_F(BitmapTest, WithoutATableAnEightBitBitmapHasTheGreyRamp) {
   MemorySurface s(2, 2);
   auto contents = ReadBitmap(s.hbm);

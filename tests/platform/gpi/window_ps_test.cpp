@@ -1,5 +1,8 @@
 // Presentation spaces of windows, drawn through the desktop's surfaces: clipping to the
 // visible region and the paint clip, damage, hidden windows and window DCs.
+#include <algorithm>
+#include <climits>
+
 #include "tests/platform/gpi/gpi_fixture.h"
 
 namespace gpitest {
@@ -96,6 +99,49 @@ TEST_F(WindowPsTest, BlitsOntoTheWindowClipToItsVisibleRegion) {
   ExpectChanged(desktop_->windows[kWindow].visible);
   EXPECT_EQ(desktop_->at(10, 5), 0x808080u);
   EXPECT_FALSE(desktop_->damaged.empty());
+}
+
+// Lines along a row or a column, solid and dotted, through the child, over the window's
+// edges and from far away: exactly the line's pels that the window shows change, and the damage
+// is their bounding box.
+TEST_F(WindowPsTest, StraightLinesClipToTheVisibleRegion) {
+  const struct {
+    const char* why;
+    POINTL from, to;
+    LONG type;
+  } cases[] = {
+      {"a row through the child", {-3, 4}, {25, 4}, LINETYPE_SOLID},
+      {"a row below the child, leftwards", {19, 1}, {0, 1}, LINETYPE_SOLID},
+      {"a column through the child", {7, -2}, {7, 12}, LINETYPE_SOLID},
+      {"a column downwards, from far above", {2, INT32_MAX}, {2, 3}, LINETYPE_SOLID},
+      {"the top row, from far left to far right", {INT32_MIN, 9}, {INT32_MAX, 9}, LINETYPE_SOLID},
+      {"one pel under the child", {6, 4}, {6, 4}, LINETYPE_SOLID},
+      {"a dotted row through the child", {0, 4}, {19, 4}, LINETYPE_DOT},
+      {"a dotted column through the child", {6, 0}, {6, 9}, LINETYPE_DOT},
+  };
+  const pl::Region& visible = desktop_->windows[kWindow].visible;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    desktop_->clear(kBackdrop);
+    desktop_->damaged.clear();
+    GpiSetColor(hps_, CLR_RED);
+    GpiSetLineType(hps_, c.type);
+    GpiMove(hps_, &c.from);
+    ASSERT_EQ(GpiLine(hps_, &c.to), GPI_OK);
+    pl::Region expected;
+    const bool dotted = c.type != LINETYPE_SOLID;
+    for (int32_t y = 0; y < 10; ++y)
+      for (int32_t x = 0; x < 20; ++x) {
+        const int64_t along = c.from.y == c.to.y ? int64_t(x) - c.from.x : int64_t(y) - c.from.y;
+        const bool onLine = c.from.y == c.to.y
+                                ? y == c.from.y && x >= std::min(c.from.x, c.to.x) && x <= std::max(c.from.x, c.to.x)
+                                : x == c.from.x && y >= std::min(c.from.y, c.to.y) && y <= std::max(c.from.y, c.to.y);
+        if (onLine && (!dotted || along % 2 == 0) && visible.contains(x + 10, y + 5))
+          expected.add(pl::Rect{x + 10, y + 5, 1, 1});
+      }
+    ExpectChanged(expected);
+    EXPECT_EQ(desktop_->damagedBounds(), expected.bounds());
+  }
 }
 
 TEST_F(WindowPsTest, AGoneWindowDrawsNothing) {
