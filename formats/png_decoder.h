@@ -51,8 +51,9 @@ inline constexpr uint64_t PNG_MAX_EXTRA_IMAGE_BYTES = uint64_t{1} << 20;
 inline constexpr int PNG_PASSES = 7;
 
 struct PNGFileProcessor::Decoder final : InflateHooks {
-  // `spare`: the inflate decoder of an earlier decode, whose tables are reused.
-  Decoder(PNGFileProcessor& owner, std::unique_ptr<FastInflateDecoder> spare);
+  // The inflate decoder comes from the spare an earlier decode left (its code tables are kept,
+  // so a decode of a small file does not make them anew), and goes back there at the end.
+  explicit Decoder(PNGFileProcessor& owner);
   ~Decoder() override;
 
   PNGFileProcessor& processor;
@@ -99,11 +100,18 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   bool extraDataWarned = false;
   uint64_t extraDataBytes = 0;
 
-  // Files, by absolute path in the work directory the caller names.
+  // Files, by absolute path in the work directory the caller names: the names the record
+  // points to, and the same names as the host sees them, each the existing case-insensitive
+  // match it replaces, resolved with one listing of the directory per decode (ResolveWorkFiles).
   std::string workDirectory;
   std::string passFileNames[PNG_PASSES];
   FILE* passFiles[PNG_PASSES] = {};
   std::string workFileName, textFileName;
+  std::string hostPassFiles[PNG_PASSES];
+  std::string hostWorkFile, hostTextFile;
+  bool workFileFound = false;  // the listing found a work file (of an earlier load) to remove
+  bool textFileFound = false;  // the listing found a text file (of an earlier load) to remove
+  std::vector<char> streamBuffers[PNG_PASSES + 1];  // of the pass files and the work file
   std::string texts[5];  // Author, Copyright, Software, Source, Title
 
   // Chunk stream (pngfiles.cpp).
@@ -124,6 +132,9 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   LONG MergeInterlacedPasses(FILE* to);
 
   // Pass files (pngfiles.cpp).
+  void ResolveWorkFiles();
+  uint64_t PassPixels(int n) const;
+  void BufferStream(FILE* f, int slot, uint64_t pixels);
   LONG OpenPassFile(int n);
   LONG ReopenPassFile(int n);
   void ClosePassFiles();
@@ -139,6 +150,11 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   LONG ReadTextChunk();
   LONG CopyChunkToTextFile(size_t alreadyRead);
 };
+
+// Removes a file of a resolved host name (the name itself: a link, never what it names).
+inline void RemoveResolved(const std::string& hostPath) {
+  if (!hostPath.empty()) std::remove(hostPath.c_str());
+}
 
 // Diagnostics on the standard error stream, each line in one write.
 void ReportWarning(const char* text);

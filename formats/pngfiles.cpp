@@ -2,8 +2,13 @@
 // of the image data (unfiltering, bit-depth expansion, Adam7 passes), the pass files and the work
 // file. zlib streams and text chunks are in zchunks.cpp.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/crc32_1.h"
 #include "formats/png_decoder.h"
@@ -14,17 +19,13 @@ namespace {
 
 constexpr const char kUnit[] = "pngfiles";
 constexpr BYTE kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+constexpr char kWorkFileName[] = "tempimag", kTextFileName[] = "temptext";
 
 // Adam7 (PNG specification, section 8.2): the passes' first rows and columns and their steps.
 constexpr int kPassFirstRow[PNG_PASSES] = {0, 0, 4, 0, 2, 0, 1};
 constexpr int kPassFirstColumn[PNG_PASSES] = {0, 4, 0, 2, 0, 1, 0};
 constexpr int kPassRowStep[PNG_PASSES] = {8, 8, 8, 4, 4, 2, 2};
 constexpr int kPassColumnStep[PNG_PASSES] = {8, 8, 4, 4, 2, 2, 1};
-// The pass (0-6) of each pixel, by row and column modulo 8.
-constexpr int kAdam7Pass[8][8] = {
-    {0, 5, 3, 5, 1, 5, 3, 5}, {6, 6, 6, 6, 6, 6, 6, 6}, {4, 5, 4, 5, 4, 5, 4, 5}, {6, 6, 6, 6, 6, 6, 6, 6},
-    {2, 5, 3, 5, 2, 5, 3, 5}, {6, 6, 6, 6, 6, 6, 6, 6}, {4, 5, 4, 5, 4, 5, 4, 5}, {6, 6, 6, 6, 6, 6, 6, 6},
-};
 
 constexpr uint32_t IHDR = ChunkType("IHDR"), PLTE = ChunkType("PLTE"), IDAT = ChunkType("IDAT"),
                    IEND = ChunkType("IEND"), gAMA = ChunkType("gAMA"), cHRM = ChunkType("cHRM"),
@@ -37,6 +38,9 @@ bool IsLetter(BYTE b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
 
 // Writes a whole buffer; false on a short write.
 bool WriteAll(FILE* f, const void* data, size_t count) { return count == 0 || std::fwrite(data, 1, count, f) == count; }
+
+// A flush whose failure means data never reached the disk.
+bool FlushChecked(FILE* f) { return !f || (std::fflush(f) == 0 && !std::ferror(f)); }
 
 // A close whose failure means data never reached the disk.
 bool CloseChecked(FILE*& f) {
@@ -63,14 +67,35 @@ void ReportAssertionFailure(const char* unit, int line) {
   std::fflush(stderr);
 }
 
-PNGFileProcessor::Decoder::Decoder(PNGFileProcessor& owner, std::unique_ptr<FastInflateDecoder> spare)
-    : processor(owner), info(*owner.pImgInfo), chunkBuffer(PNG_CHUNK_BUFFER_SIZE + 1), inflater(std::move(spare)) {
+namespace {
+
+// One inflate decoder kept between decodes, whoever made it: loads run one at a time, so one
+// spare serves them all, and a decode that finds it taken (decodes on other threads at once)
+// makes its own.
+std::mutex g_spareInflaterMutex;
+std::unique_ptr<FastInflateDecoder> g_spareInflater;
+
+std::unique_ptr<FastInflateDecoder> TakeSpareInflater() {
+  std::lock_guard<std::mutex> lock(g_spareInflaterMutex);
+  return std::move(g_spareInflater);
+}
+
+void KeepSpareInflater(std::unique_ptr<FastInflateDecoder> inflater) {
+  std::lock_guard<std::mutex> lock(g_spareInflaterMutex);
+  if (!g_spareInflater) g_spareInflater = std::move(inflater);
+}
+
+}  // namespace
+
+PNGFileProcessor::Decoder::Decoder(PNGFileProcessor& owner)
+    : processor(owner), info(*owner.pImgInfo), chunkBuffer(PNG_CHUNK_BUFFER_SIZE + 1), inflater(TakeSpareInflater()) {
   if (inflater) inflater->Rebind(*this, input);
   else inflater = std::make_unique<FastInflateDecoder>(*this, input);
 }
 
 PNGFileProcessor::Decoder::~Decoder() {
   ClosePassFiles();
+  KeepSpareInflater(std::move(inflater));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -80,11 +105,10 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirector
   PNG_CHECK(pImgInfo != nullptr && file != nullptr, "pngproc");
   if (!pImgInfo || !file) return PNG_BAD_FORMAT;
   std::memset(pImgInfo, 0, sizeof(IMG_INFO));
-  // A decode starts with cleared state; only the inflate tables of the last one are kept.
-  std::unique_ptr<FastInflateDecoder> spare = pDecoder ? std::move(pDecoder->inflater) : nullptr;
+  // A decode starts with cleared state (the inflate tables of the last one are kept as the spare).
   pDecoder.reset();
   try {
-    pDecoder = std::make_unique<Decoder>(*this, std::move(spare));
+    pDecoder = std::make_unique<Decoder>(*this);
   } catch (const std::bad_alloc&) {
     return PNG_NO_MEMORY;
   }
@@ -92,21 +116,26 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirector
   d.file = file;
 
   d.workDirectory = workDirectory;
-  d.workFileName = pl::path::Join(d.workDirectory, "tempimag");
-  d.textFileName = pl::path::Join(d.workDirectory, "temptext");
+  d.workFileName = pl::path::Join(d.workDirectory, kWorkFileName);
+  d.textFileName = pl::path::Join(d.workDirectory, kTextFileName);
   for (int n = 0; n < PNG_PASSES; n++) {
     char name[32];
     std::snprintf(name, sizeof name, "pngpass%d.tmp", n);
     d.passFileNames[n] = pl::path::Join(d.workDirectory, name);
   }
   pImgInfo->pszTextFileName = d.textFileName.data();
-  // A text file left by an earlier load (a crash, a kill) must not lend this image its notes,
-  // label, boxes or signature: every decode starts without one.
-  pl::fs::Remove(d.textFileName);
   if (d.workDirectory.empty()) {
     d.workFileFailed = true;
     return PNG_OUTPUT_FAILED;
   }
+  d.ResolveWorkFiles();
+  // A text file left by an earlier load (a crash, a kill) must not lend this image its notes,
+  // label, boxes or signature: every decode starts without one.
+  if (d.textFileFound) RemoveResolved(d.hostTextFile);
+  // The work file of the last load goes now, not when this one's is written: a failed decode
+  // would remove it anyway, and the pages it frees are then the ones the new rows are written
+  // into, while they are still in the processor's caches.
+  if (d.workFileFound) RemoveResolved(d.hostWorkFile);
 
   const LONG rc = ReadChunks();
   if (rc == PNG_OUTPUT_FAILED) d.workFileFailed = true;
@@ -437,8 +466,11 @@ LONG PNGFileProcessor::Decoder::ReadImageData() {
   const bool skipRest = rc == PNG_EXTRA_BOUND_REACHED;
   if (skipRest) rc = PNG_OK;
   if (rc == PNG_OK) {
+    // Written out now, so that a full disk shows here. Pass file 0 of an image that is not
+    // interlaced is closed, to take the work file's place; the seven of an interlaced one stay
+    // open, and are read back from their starts.
     for (int n = 0; n < PNG_PASSES && rc == PNG_OK; n++)
-      if (!CloseChecked(passFiles[n])) rc = PNG_OUTPUT_FAILED;
+      if (!(info.lInterlace ? FlushChecked(passFiles[n]) : CloseChecked(passFiles[n]))) rc = PNG_OUTPUT_FAILED;
   }
   if (rc == PNG_OK) rc = WriteImageWorkFile();
   ClosePassFiles();
@@ -498,15 +530,32 @@ int PNGFileProcessor::Decoder::ConsumeImageBytes(const BYTE* bytes, size_t count
 
 namespace {
 
-// The Paeth predictor (PNG specification, section 9.4): left when its distance is not greater
-// than the others, else up when its distance is not greater than upper-left's, else upper-left.
+// The Paeth predictor (PNG specification, section 9.4): left (a) when its distance is not
+// greater than the others, else up (b) when its distance is not greater than upper-left's (c),
+// else upper-left. With p = a + b - c the distances are |b - c|, |a - c| and |a + b - 2c|;
+// comparing them against t = 3c - (a + b) gives the same choice with fewer steps after a, the
+// value that the previous pixel of the row makes (the same for all 2^24 inputs):
+//   min(a, b) when max(a, b) <= t; else max(a, b) when t <= min(a, b); else c.
 // Written so that it compiles to conditional moves: the choices of noisy rows are unpredictable.
 inline int Paeth(int a, int b, int c) {
-  const int dp = b - c, dq = a - c;
-  const int pa = dp < 0 ? -dp : dp, pb = dq < 0 ? -dq : dq, pc = dp + dq < 0 ? -(dp + dq) : dp + dq;
-  const int predictor = pb < pa ? b : a;
-  const int best = pb < pa ? pb : pa;
-  return pc < best ? c : predictor;
+  const int threshold = 3 * c - (a + b);
+  const int lo = a < b ? a : b, hi = a < b ? b : a;
+  const int inner = hi > threshold ? c : lo;
+  return threshold > lo ? inner : hi;
+}
+
+// Up, whatever the pixel size: the bytes of a row do not depend on one another. `src` may be
+// `row` itself, which keeps the compiler from vectorising the loop on its own.
+void UnfilterUp(const BYTE* src, BYTE* row, const BYTE* up, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(x, above));
+  }
+#endif
+  for (; i < n; i++) row[i] = static_cast<BYTE>(src[i] + up[i]);
 }
 
 // One byte per pixel (grey and palette images of depth 8 and below): the left and upper-left
@@ -520,7 +569,7 @@ void UnfilterOneBytePixels(int filter, const BYTE* src, BYTE* row, const BYTE* u
       break;
     }
     case 2:  // Up
-      for (size_t i = 0; i < n; i++) row[i] = static_cast<BYTE>(src[i] + up[i]);
+      UnfilterUp(src, row, up, n);
       break;
     case 3: {  // Average
       unsigned left = row[0] = static_cast<BYTE>(src[0] + up[0] / 2);
@@ -539,6 +588,140 @@ void UnfilterOneBytePixels(int filter, const BYTE* src, BYTE* row, const BYTE* u
   }
 }
 
+#if defined(__SSE2__)
+
+// Pixels of kBytes bytes (2 to 8: depth 8 with two or more channels, depth 16): a whole pixel
+// is one step, its bytes side by side in one register, so the serial chain through a row is
+// one link per pixel instead of one per byte. `src` may be `row` itself: each pixel is read
+// before it is written. Arithmetic as UnfilterOneBytePixels, lane by lane.
+// A pixel's bytes in the low lanes of a register, loaded and stored through general registers
+// in pieces of the pixel's own size (never past its end, and never through memory as a copy
+// of a few bytes would, which would stall the load on the stores before it).
+template <size_t kBytes>
+__m128i LoadPixel(const BYTE* p) {
+  uint16_t low16;
+  uint32_t low32;
+  uint64_t all;
+  if constexpr (kBytes == 2) {
+    std::memcpy(&low16, p, 2);
+    return _mm_cvtsi32_si128(low16);
+  } else if constexpr (kBytes == 3) {
+    std::memcpy(&low16, p, 2);
+    return _mm_cvtsi32_si128(static_cast<int>(low16 | (uint32_t{p[2]} << 16)));
+  } else if constexpr (kBytes == 4) {
+    std::memcpy(&low32, p, 4);
+    return _mm_cvtsi32_si128(static_cast<int>(low32));
+  } else if constexpr (kBytes == 6) {
+    std::memcpy(&low32, p, 4);
+    std::memcpy(&low16, p + 4, 2);
+    return _mm_cvtsi64_si128(static_cast<long long>(low32 | (uint64_t{low16} << 32)));
+  } else {
+    static_assert(kBytes == 8, "pixels of 2, 3, 4, 6 or 8 bytes");
+    std::memcpy(&all, p, 8);
+    return _mm_cvtsi64_si128(static_cast<long long>(all));
+  }
+}
+
+// The same pixel in one load of 4 or 8 bytes, which reads the next pixel's first bytes too: for
+// pixels whose wide load stays inside the row. The lanes past the pixel are never stored.
+template <size_t kBytes>
+constexpr size_t kWideLoadBytes = kBytes <= 4 ? 4 : 8;
+
+template <size_t kBytes>
+__m128i LoadPixelWide(const BYTE* p) {
+  if constexpr (kWideLoadBytes<kBytes> == 4) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(static_cast<int>(v));
+  } else {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return _mm_cvtsi64_si128(static_cast<long long>(v));
+  }
+}
+
+// Runs step(i, load) for the pixels of a row of n bytes, with the wide load while it stays
+// inside the row and the pixel's own after that.
+template <size_t kBytes, class Step>
+inline void ForEachPixel(size_t n, Step step) {
+  size_t i = 0;
+  for (; i + kWideLoadBytes<kBytes> <= n; i += kBytes) step(i, LoadPixelWide<kBytes>);
+  for (; i < n; i += kBytes) step(i, LoadPixel<kBytes>);
+}
+
+template <size_t kBytes>
+void StorePixel(BYTE* p, __m128i x) {
+  const uint64_t v = static_cast<uint64_t>(_mm_cvtsi128_si64(x));
+  const uint16_t low16 = static_cast<uint16_t>(v);
+  const uint32_t low32 = static_cast<uint32_t>(v);
+  if constexpr (kBytes == 2) {
+    std::memcpy(p, &low16, 2);
+  } else if constexpr (kBytes == 3) {
+    std::memcpy(p, &low16, 2);
+    p[2] = static_cast<BYTE>(v >> 16);
+  } else if constexpr (kBytes == 4) {
+    std::memcpy(p, &low32, 4);
+  } else if constexpr (kBytes == 6) {
+    const uint16_t high16 = static_cast<uint16_t>(v >> 32);
+    std::memcpy(p, &low32, 4);
+    std::memcpy(p + 4, &high16, 2);
+  } else {
+    std::memcpy(p, &v, 8);
+  }
+}
+
+template <size_t kBytes>
+void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, size_t n) {
+  static_assert(kBytes >= 2 && kBytes <= 8, "a pixel fits the low half of a register");
+  const __m128i zero = _mm_setzero_si128();
+  switch (filter) {
+    case 1: {  // Sub
+      __m128i left = zero;
+      ForEachPixel<kBytes>(n, [&](size_t i, auto load) {
+        StorePixel<kBytes>(row + i, left = _mm_add_epi8(load(src + i), left));
+      });
+      break;
+    }
+    case 2:  // Up
+      UnfilterUp(src, row, up, n);
+      break;
+    case 3: {  // Average: the rounded-up mean, less the bit it rounded up by
+      __m128i left = zero;
+      const __m128i one = _mm_set1_epi8(1);
+      ForEachPixel<kBytes>(n, [&](size_t i, auto load) {
+        const __m128i above = load(up + i);
+        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
+        StorePixel<kBytes>(row + i, left = _mm_add_epi8(load(src + i), mean));
+      });
+      break;
+    }
+    case 4: {  // Paeth as Paeth() computes it, in 16-bit lanes; `left` stays in them
+      __m128i left = zero, upperLeft = zero;
+      const __m128i lowByte = _mm_set1_epi16(0xFF);
+      ForEachPixel<kBytes>(n, [&](size_t i, auto load) {
+        const __m128i above = _mm_unpacklo_epi8(load(up + i), zero);
+        const __m128i filtered = _mm_unpacklo_epi8(load(src + i), zero);
+        const __m128i threeUpperLeft = _mm_add_epi16(upperLeft, _mm_add_epi16(upperLeft, upperLeft));
+        const __m128i threshold = _mm_sub_epi16(_mm_sub_epi16(threeUpperLeft, above), left);
+        const __m128i lo = _mm_min_epi16(left, above), hi = _mm_max_epi16(left, above);
+        const __m128i hiAbove = _mm_cmpgt_epi16(hi, threshold);
+        const __m128i inner = _mm_or_si128(_mm_and_si128(hiAbove, upperLeft), _mm_andnot_si128(hiAbove, lo));
+        const __m128i loBelow = _mm_cmpgt_epi16(threshold, lo);
+        const __m128i predictor = _mm_or_si128(_mm_and_si128(loBelow, inner), _mm_andnot_si128(loBelow, hi));
+        left = _mm_and_si128(_mm_add_epi16(filtered, predictor), lowByte);
+        StorePixel<kBytes>(row + i, _mm_packus_epi16(left, left));
+        upperLeft = above;
+      });
+      break;
+    }
+    default:  // None
+      if (src != row) std::memcpy(row, src, n);
+      break;
+  }
+}
+
+#endif
+
 }  // namespace
 
 // Reverses the row's filter (PNG specification, section 9): left is the byte one pixel back in
@@ -552,6 +735,17 @@ void PNGFileProcessor::Decoder::UnfilterRow(const BYTE* filtered) {
     UnfilterOneBytePixels(filterType, filtered, row, up, n);
     return;
   }
+#if defined(__SSE2__)
+  if (n % bytesPerPixel == 0) {  // always, for the depths with more than one byte a pixel
+    switch (bytesPerPixel) {
+      case 2: return UnfilterWidePixels<2>(filterType, filtered, row, up, n);
+      case 3: return UnfilterWidePixels<3>(filterType, filtered, row, up, n);
+      case 4: return UnfilterWidePixels<4>(filterType, filtered, row, up, n);
+      case 6: return UnfilterWidePixels<6>(filterType, filtered, row, up, n);
+      case 8: return UnfilterWidePixels<8>(filterType, filtered, row, up, n);
+    }
+  }
+#endif
   if (filtered != row) std::memcpy(row, filtered, n);
   const size_t bpp = std::min<size_t>(bytesPerPixel, n);
   switch (filterType) {
@@ -559,7 +753,7 @@ void PNGFileProcessor::Decoder::UnfilterRow(const BYTE* filtered) {
       for (size_t i = bpp; i < n; i++) row[i] = static_cast<BYTE>(row[i] + row[i - bpp]);
       break;
     case 2:  // Up
-      for (size_t i = 0; i < n; i++) row[i] = static_cast<BYTE>(row[i] + up[i]);
+      UnfilterUp(row, row, up, n);
       break;
     case 3:  // Average, without overflow
       for (size_t i = 0; i < bpp; i++) row[i] = static_cast<BYTE>(row[i] + up[i] / 2);
@@ -619,27 +813,20 @@ void PNGFileProcessor::Decoder::NextRow() {
 // ---------------------------------------------------------------------------------------------
 // Work file.
 
-// Renames a file by the layer's path rules; false when it cannot.
-bool RenameFile(const std::string& from, const std::string& to) {
-  std::string hostFrom, hostTo;
-  if (!pl::path::ToHost(from, hostFrom) || !pl::path::ToHost(to, hostTo)) return false;
-  return std::rename(hostFrom.c_str(), pl::path::ForCreate(hostTo).c_str()) == 0;
-}
-
 LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
   info.pszWorkFileName = workFileName.data();
   // Without interlacing the work file is pass file 0 as it stands: when it can simply take that
   // file's place, its bytes need not be copied (the copy below is the way when it cannot).
-  // The old work file goes first: a rename over it would make the file system write the new one
-  // out at once.
+  // Whatever stands at the name by now goes first (the decode's start removed the last load's
+  // work file): a rename over it would make the file system write the new one out at once.
   if (!info.lInterlace) {
-    pl::fs::Remove(workFileName);
-    if (RenameFile(passFileNames[0], workFileName)) return PNG_OK;
+    RemoveResolved(hostWorkFile);
+    if (!hostWorkFile.empty() && std::rename(hostPassFiles[0].c_str(), hostWorkFile.c_str()) == 0) return PNG_OK;
   }
-  pl::fs::Remove(workFileName);
-  FILE* out = pl::fopen(workFileName.c_str(), "wbx");
+  RemoveResolved(hostWorkFile);
+  FILE* out = pl::OpenResolved(hostWorkFile, "wbx");
   if (!out) return PNG_OUTPUT_FAILED;
-  std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
+  BufferStream(out, PNG_PASSES, static_cast<uint64_t>(info.lWidth) * static_cast<uint64_t>(info.lHeight));
   LONG rc = PNG_OK;
   if (!info.lInterlace) {
     rc = ReopenPassFile(0);
@@ -648,7 +835,8 @@ LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
     for (int n = 0; n < PNG_PASSES && rc == PNG_OK; n++) rc = ReopenPassFile(n);
     if (rc == PNG_OK) rc = MergeInterlacedPasses(out);
   }
-  ClosePassFiles();
+  for (FILE*& f : passFiles)  // a pass file written and still open may fail only at its close
+    if (!CloseChecked(f) && rc == PNG_OK) rc = PNG_OUTPUT_FAILED;
   if (!CloseChecked(out) && rc == PNG_OK) rc = PNG_OUTPUT_FAILED;
   if (rc == PNG_OK) RemovePassFiles();
   return rc;
@@ -666,45 +854,45 @@ LONG PNGFileProcessor::Decoder::CopyPassFile(FILE* from, FILE* to) {
 
 namespace {
 
-// One image row from its passes' rows: pixel x takes the next kBytes of the pass passOf[x % 8]
-// (a fixed size, so each copy is a single load and store).
+// A pass's row into the image row: its pixels, kBytes each (a fixed size, so each copy is a
+// load and a store or two), go to the columns first, first + step, ... A pass of step 1 (the
+// seventh, every other row of the image) is one copy.
 template <size_t kBytes>
-void MergeRowOf(BYTE* row, const BYTE** from, const int* passOf, size_t width) {
-  for (size_t x = 0; x < width; x++) {
-    const BYTE*& src = from[passOf[x % 8]];
-    std::memcpy(row + x * kBytes, src, kBytes);
-    src += kBytes;
+void ScatterPassRowOf(BYTE* row, const BYTE* from, size_t first, size_t step, size_t count) {
+  if (step == 1) {
+    std::memcpy(row + first * kBytes, from, count * kBytes);
+    return;
   }
+  BYTE* to = row + first * kBytes;
+  for (size_t k = 0; k < count; k++, to += step * kBytes, from += kBytes) std::memcpy(to, from, kBytes);
 }
 
-void MergeRow(size_t pixelBytes, BYTE* row, const BYTE** from, const int* passOf, size_t width) {
+void ScatterPassRow(size_t pixelBytes, BYTE* row, const BYTE* from, size_t first, size_t step, size_t count) {
   switch (pixelBytes) {
-    case 1: return MergeRowOf<1>(row, from, passOf, width);
-    case 2: return MergeRowOf<2>(row, from, passOf, width);
-    case 3: return MergeRowOf<3>(row, from, passOf, width);
-    case 4: return MergeRowOf<4>(row, from, passOf, width);
-    case 6: return MergeRowOf<6>(row, from, passOf, width);
-    case 8: return MergeRowOf<8>(row, from, passOf, width);
+    case 1: return ScatterPassRowOf<1>(row, from, first, step, count);
+    case 2: return ScatterPassRowOf<2>(row, from, first, step, count);
+    case 3: return ScatterPassRowOf<3>(row, from, first, step, count);
+    case 4: return ScatterPassRowOf<4>(row, from, first, step, count);
+    case 6: return ScatterPassRowOf<6>(row, from, first, step, count);
+    case 8: return ScatterPassRowOf<8>(row, from, first, step, count);
   }
-  for (size_t x = 0; x < width; x++) {  // no other size is made, but the general copy stays
-    const BYTE*& src = from[passOf[x % 8]];
-    std::memcpy(row + x * pixelBytes, src, pixelBytes);
-    src += pixelBytes;
-  }
+  for (size_t k = 0; k < count; k++)  // no other size is made, but the general copy stays
+    std::memcpy(row + (first + k * step) * pixelBytes, from + k * pixelBytes, pixelBytes);
 }
 
 }  // namespace
 
-// Each pixel's bytes are the next bytes of the pass that holds it (the Adam7 pass of its row and
-// column modulo 8). A pass row is read whole when the image row that holds it starts; bytes a
-// short pass file does not have stay 0.
+// Each pixel's bytes are the next bytes of the pass that holds it (by Adam7, the pass of its row
+// and column modulo 8). The passes with a row in image row y hold, between them, each of its
+// columns once, so the row is their rows spread out by their column steps. A pass row is read whole when
+// the image row that holds it starts; bytes a short pass file does not have stay 0.
 LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
   const size_t pixelBytes = info.lBitDepth < 8 ? 1 : static_cast<size_t>(info.lChannels * info.lBitDepth / 8);
   const size_t width = static_cast<size_t>(info.lWidth);
-  std::vector<BYTE> row, passRow[PNG_PASSES];
+  std::vector<BYTE> row, passRow;
   try {
     row.resize(width * pixelBytes);
-    for (auto& r : passRow) r.resize(width * pixelBytes);
+    passRow.resize(width * pixelBytes);
   } catch (const std::bad_alloc&) {
     return PNG_NO_MEMORY;
   }
@@ -714,13 +902,13 @@ LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
       if (y < kPassFirstRow[p] || (y - kPassFirstRow[p]) % kPassRowStep[p] != 0 ||
           kPassFirstColumn[p] >= info.lWidth)
         continue;
-      const size_t bytes = ((width - kPassFirstColumn[p] - 1) / kPassColumnStep[p] + 1) * pixelBytes;
-      const size_t got = std::fread(passRow[p].data(), 1, bytes, passFiles[p]);
-      std::memset(passRow[p].data() + got, 0, bytes - got);
+      const size_t first = static_cast<size_t>(kPassFirstColumn[p]), step = static_cast<size_t>(kPassColumnStep[p]);
+      const size_t count = (width - first - 1) / step + 1;
+      const size_t bytes = count * pixelBytes;
+      const size_t got = std::fread(passRow.data(), 1, bytes, passFiles[p]);
+      std::memset(passRow.data() + got, 0, bytes - got);
+      ScatterPassRow(pixelBytes, row.data(), passRow.data(), first, step, count);
     }
-    const BYTE* from[PNG_PASSES];
-    for (int p = 0; p < PNG_PASSES; p++) from[p] = passRow[p].data();
-    MergeRow(pixelBytes, row.data(), from, kAdam7Pass[y % 8], width);
     if (!WriteAll(to, row.data(), row.size())) return PNG_OUTPUT_FAILED;
   }
   return PNG_OK;
@@ -729,27 +917,79 @@ LONG PNGFileProcessor::Decoder::MergeInterlacedPasses(FILE* to) {
 // ---------------------------------------------------------------------------------------------
 // Pass files.
 
+// The host names of the work files, each as the layer's rules for a file created give it (an
+// existing case-insensitive match is the file replaced), from one listing of the directory: a
+// lookup per file made would list it again for every pass file, work file and text file.
+void PNGFileProcessor::Decoder::ResolveWorkFiles() {
+  std::string hostDirectory;
+  if (!pl::path::ToHost(workDirectory, hostDirectory)) return;  // no such drive: every open fails
+  std::vector<std::string> names = {kWorkFileName, kTextFileName};
+  for (const std::string& name : passFileNames) names.push_back(pl::path::BaseName(name));
+  const std::vector<pl::path::CreatePath> host = pl::path::ForCreateIn(hostDirectory, names);
+  hostWorkFile = host[0].path;
+  hostTextFile = host[1].path;
+  workFileFound = host[0].exists;
+  textFileFound = host[1].exists;
+  for (int n = 0; n < PNG_PASSES; n++) hostPassFiles[n] = host[2 + n].path;
+}
+
 LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
   if (passFiles[n]) std::fclose(passFiles[n]);
   // Made new: whatever stands at the name (a pass file of an earlier decode, a link) goes first.
-  pl::fs::Remove(passFileNames[n]);
-  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "wbx");
+  // Usually nothing does (a good decode removes its pass files), so the removal waits for that.
+  // Open for reading too, so that ReopenPassFile can read it back without opening it again.
+  passFiles[n] = pl::OpenResolved(hostPassFiles[n], "wb+x");
+  if (!passFiles[n] && errno == EEXIST) {
+    RemoveResolved(hostPassFiles[n]);
+    passFiles[n] = pl::OpenResolved(hostPassFiles[n], "wb+x");
+  }
   if (!passFiles[n]) return PNG_OUTPUT_FAILED;
-  std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
+  BufferStream(passFiles[n], n, streamKind == StreamKind::TEXT ? PNG_CHUNK_BUFFER_SIZE : PassPixels(n));
   return PNG_OK;
 }
 
+// A pass file still open from its writing (and flushed) is read from its start as it stands;
+// one that was closed is opened again for reading.
 LONG PNGFileProcessor::Decoder::ReopenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
-  if (passFiles[n]) std::fclose(passFiles[n]);
-  passFiles[n] = pl::fopen(passFileNames[n].c_str(), "rb");
+  if (passFiles[n]) {
+    if (std::fseek(passFiles[n], 0, SEEK_SET) == 0) return PNG_OK;
+    workFileFailed = true;
+    return PNG_READ_FAILED;
+  }
+  passFiles[n] = pl::OpenResolved(hostPassFiles[n], "rb");
   if (!passFiles[n]) {
     workFileFailed = true;
     return PNG_READ_FAILED;
   }
-  std::setvbuf(passFiles[n], nullptr, _IOFBF, 1 << 16);
+  BufferStream(passFiles[n], n, streamKind == StreamKind::TEXT ? PNG_CHUNK_BUFFER_SIZE : PassPixels(n));
   return PNG_OK;
+}
+
+// The pixels of pass n (of the whole image when it is not interlaced).
+uint64_t PNGFileProcessor::Decoder::PassPixels(int n) const {
+  if (!info.lInterlace) return static_cast<uint64_t>(info.lWidth) * static_cast<uint64_t>(info.lHeight);
+  if (kPassFirstColumn[n] >= info.lWidth || kPassFirstRow[n] >= info.lHeight) return 0;
+  const uint64_t columns = static_cast<uint64_t>((info.lWidth - kPassFirstColumn[n] - 1) / kPassColumnStep[n] + 1);
+  const uint64_t rows = static_cast<uint64_t>((info.lHeight - kPassFirstRow[n] - 1) / kPassRowStep[n] + 1);
+  return columns * rows;
+}
+
+// Buffers stream `slot` (a pass file, or PNG_PASSES for the work file) with up to 64 KB of the
+// decoder's own, enough for `pixels` pixels: setvbuf without a buffer keeps the C library's
+// 4 KB one, and a large image would take a write call for every 4 KB. The buffer outlives
+// the stream, which is closed before the next one of the slot is opened.
+void PNGFileProcessor::Decoder::BufferStream(FILE* f, int slot, uint64_t pixels) {
+  const uint64_t pixelBytes = info.lBitDepth < 8 ? 1 : static_cast<uint64_t>(info.lChannels * info.lBitDepth / 8);
+  const size_t size = static_cast<size_t>(std::clamp<uint64_t>(pixels * pixelBytes, 512, uint64_t{1} << 16));
+  std::vector<char>& buffer = streamBuffers[slot];
+  try {
+    if (buffer.size() < size) buffer.resize(size);
+  } catch (const std::bad_alloc&) {
+    return;  // the library's own buffer serves
+  }
+  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
 }
 
 void PNGFileProcessor::Decoder::ClosePassFiles() {
@@ -761,8 +1001,7 @@ void PNGFileProcessor::Decoder::ClosePassFiles() {
 }
 
 void PNGFileProcessor::Decoder::RemovePassFiles() {
-  for (const std::string& name : passFileNames)
-    if (!name.empty()) pl::fs::Remove(name);
+  for (const std::string& name : hostPassFiles) RemoveResolved(name);
 }
 
 bool PNGFileProcessor::WorkFileFailedOf() const { return pDecoder && pDecoder->workFileFailed; }
@@ -772,8 +1011,8 @@ void PNGFileProcessor::RemoveWorkFiles() {
   Decoder& d = *pDecoder;
   d.ClosePassFiles();
   d.RemovePassFiles();
-  if (!d.workFileName.empty()) pl::fs::Remove(d.workFileName);
-  if (!d.textFileName.empty()) pl::fs::Remove(d.textFileName);
+  RemoveResolved(d.hostWorkFile);
+  RemoveResolved(d.hostTextFile);
 }
 
 uint64_t PNGFileProcessor::InflatedTextBytesOf() const { return pDecoder ? pDecoder->inflatedTextTotal : 0; }

@@ -212,7 +212,7 @@ LONG PNGFileProcessor::Decoder::CopyChunkToTextFile(size_t alreadyRead) {
   info.pszTextFileName = textFileName.data();
   if (chunkLength > PNG_MAX_TEXT_BYTES) return PNG_OK;
   PNG_CHECK(alreadyRead + chunkLeft == chunkLength, kUnit);
-  FILE* out = pl::fopen(textFileName.c_str(), "ab");
+  FILE* out = pl::OpenResolved(hostTextFile, "ab");
   if (!out) return PNG_OUTPUT_FAILED;
   BYTE header[8];
   PutBigEndian32(header, chunkLength);

@@ -1,9 +1,8 @@
 // The inflate decoder against zlib's inflate on the same streams, and the whole PNG decode to the
-// work file (pass file and work file included) against libpng's decode of the same file to
-// memory. Two grey images, made here from the Voyager frame: 800 x 800 as it is, and
-// 4000 x 4000 tiled from it with noise added; and the 800 x 800 frame again with 2000 compressed
-// text chunks (each 200 KiB inflated) after its header, beside the frame without them. Goals: inflate at most 0.8 x zlib's time, PNG
-// decode at most 1.0 x libpng's.
+// work file of the 800 x 800 frame with 2000 compressed text chunks (each 200 KiB inflated)
+// after its header, beside the frame without them. Two grey images, made here from the Voyager
+// frame: 800 x 800 as it is, and 4000 x 4000 tiled from it with noise added. Goal: inflate at
+// most 0.8 x zlib's time. The PNG decode beside libpng and libspng is pngfiles_bench.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <stdlib.h>
@@ -44,7 +43,7 @@ class Fixture {
     return f;
   }
   const Image& image(int which) const {
-    const Image* images[] = {&small_, &large_, &flood_, &interlaced_, &gradients_};
+    const Image* images[] = {&small_, &large_, &flood_};
     return *images[which];
   }
   const std::string& directory() const { return dir_; }
@@ -68,16 +67,6 @@ class Fixture {
       }
     large_ = Make("large.png", 4000, 4000, big);
     flood_ = WithTextFlood(small_, "flood.png");
-    interlaced_ = Make("interlaced.png", 800, 800, frame, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7);
-    // Smooth RGB gradients, 1000 x 1000, interlaced: three bytes a pixel through the merge.
-    Bytes rgb(size_t{1000} * 1000 * 3);
-    for (size_t y = 0; y < 1000; y++)
-      for (size_t x = 0; x < 1000; x++) {
-        uint8_t* px = &rgb[(y * 1000 + x) * 3];
-        px[0] = static_cast<uint8_t>(x * 255 / 999), px[1] = static_cast<uint8_t>(y * 255 / 999);
-        px[2] = static_cast<uint8_t>((x + y) * 255 / 1998);
-      }
-    gradients_ = Make("gradients.png", 1000, 1000, rgb, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7);
   }
 
   // `img` with 2000 zTXt chunks after IHDR, the five keywords of the record and "Comment" in turn.
@@ -144,7 +133,7 @@ class Fixture {
   }
 
   std::string dir_;
-  Image small_, large_, flood_, interlaced_, gradients_;
+  Image small_, large_, flood_;
 };
 
 // Feeds the stream in 8192-byte slices, as the PNG decoder's chunk buffer does; output is dropped.
@@ -331,89 +320,10 @@ void BM_DecodePngOurs(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
 }
 
-// libpng's decode of the file to memory, every row (interlaced files through its own merge).
-bool DecodeWithLibpng(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  Bytes pixels;
-  std::vector<png_bytep> rows;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const uint32_t height = png_get_image_height(png, info);
-  const size_t rowBytes = png_get_rowbytes(png, info);
-  pixels.resize(rowBytes * height);
-  rows.resize(height);
-  for (uint32_t y = 0; y < height; y++) rows[y] = pixels.data() + y * rowBytes;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  benchmark::DoNotOptimize(pixels.data());
-  return true;
-}
-
-bool DecodeWithOurs(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  IMG_INFO info{};
-  PNGFileProcessor processor(nullptr, &info);
-  bool ok = processor.DecodePNGFile(f, Fixture::Get().directory()) == 0;
-  std::fclose(f);
-  return ok;
-}
-
-void BM_DecodePngLibpng(benchmark::State& state) {
-  const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
-  for (auto _ : state)
-    if (!DecodeWithLibpng(img.path)) {
-      state.SkipWithError("libpng failed");
-      break;
-    }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
-}
-
 double ThreadSeconds() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-// The program's decode (its pass files and work file written, counted on its side) over
-// libpng's to memory, in interleaved rounds in one process: the median of the rounds' ratios
-// of the thread's processor time, so other load on the machine counts against neither side.
-void BM_DecodePngOverLibpng(benchmark::State& state) {
-  const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
-  std::vector<double> ratios, ours, theirs;
-  for (auto _ : state) {
-    double t0 = ThreadSeconds();
-    bool ok = DecodeWithOurs(img.path);
-    double t1 = ThreadSeconds();
-    ok = DecodeWithLibpng(img.path) && ok;
-    double t2 = ThreadSeconds();
-    if (!ok) {
-      state.SkipWithError("a decode failed");
-      return;
-    }
-    ours.push_back(t1 - t0);
-    theirs.push_back(t2 - t1);
-    ratios.push_back((t1 - t0) / (t2 - t1));
-  }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-  };
-  state.counters["ours_ms"] = 1e3 * median(ours);
-  state.counters["libpng_ms"] = 1e3 * median(theirs);
-  state.counters["ours/libpng"] = median(ratios);
 }
 
 // Argument 0: 800 x 800; 1: 4000 x 4000 with noise.
@@ -422,10 +332,7 @@ BENCHMARK(BM_InflateZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateOurs<InflateDecoder>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Argument 2: the 800 x 800 frame with the text flood (compare with argument 0).
 BENCHMARK(BM_DecodePngOurs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodePngLibpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Streams 0-2: the frame at levels 1, 6, 9; 3: the noisy 4000 x 4000; 4: 8 MB of text.
 BENCHMARK(BM_InflateOverPeers)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-// Argument 3: the frame interlaced; 4: RGB gradients, 1000 x 1000, interlaced.
-BENCHMARK(BM_DecodePngOverLibpng)->Arg(0)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

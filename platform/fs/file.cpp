@@ -143,19 +143,26 @@ FILE* fopen(const char* path, const char* mode) {
     errno = ENOENT;
     return nullptr;
   }
-  bool writes = IsWriteMode(mode);
   if (mode[0] == 'r') {
     std::string existing = path::FindExisting(host);
     if (!existing.empty()) host = existing;
   } else {
     host = path::ForCreate(host);
   }
-  if (writes) {
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    if (g_faultArmed && (g_fault.pathPart.empty() || host.find(g_fault.pathPart) != std::string::npos))
-      return OpenWithFault(host, mode, g_fault);
+  return OpenResolved(host, mode);
+}
+
+FILE* OpenResolved(const std::string& hostPath, const char* mode) {
+  if (!mode || hostPath.empty()) {
+    errno = hostPath.empty() ? ENOENT : EINVAL;
+    return nullptr;
   }
-  return OpenStream(host, mode);
+  if (IsWriteMode(mode)) {
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (g_faultArmed && (g_fault.pathPart.empty() || hostPath.find(g_fault.pathPart) != std::string::npos))
+      return OpenWithFault(hostPath, mode, g_fault);
+  }
+  return OpenStream(hostPath, mode);
 }
 
 FILE* OpenRegularFile(const char* path, int64_t maxBytes) {

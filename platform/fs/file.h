@@ -14,6 +14,10 @@ namespace pl {
 // never follows a symbolic link at the name (ELOOP); "x" in it asks for a new file (EEXIST).
 FILE* fopen(const char* path, const char* mode);
 
+// fopen of a host path as it stands, for a name already resolved (as by path::ForCreateIn): no
+// drive mapping and no case-insensitive lookup; links, "x" and injected faults as fopen.
+FILE* OpenResolved(const std::string& hostPath, const char* mode);
+
 // Opens an existing file for binary reading (found as fopen finds it) only when it is a regular
 // file: it is opened without blocking and checked before a byte is read, so that a FIFO, a
 // device or a directory fails at once (null, errno EINVAL; ENOENT when there is nothing). A

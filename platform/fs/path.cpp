@@ -160,6 +160,32 @@ std::string ForCreate(const std::string& hostPath) {
   return m.empty() ? hostPath : m;
 }
 
+std::vector<CreatePath> ForCreateIn(const std::string& hostDirectory, const std::vector<std::string>& names) {
+  struct Lookup {
+    bool exact = false;
+    int matches = 0;
+    std::string found;
+  };
+  std::vector<Lookup> lookups(names.size());
+  if (DIR* d = ::opendir(hostDirectory.empty() ? "." : hostDirectory.c_str())) {
+    while (dirent* e = ::readdir(d))
+      for (size_t i = 0; i < names.size(); i++) {
+        if (names[i] == e->d_name) lookups[i].exact = true;
+        else if (EqualsNoCase(e->d_name, names[i]) && ++lookups[i].matches == 1) lookups[i].found = e->d_name;
+      }
+    ::closedir(d);
+  }
+  // As ForCreate: the name itself when it stands there or when no single entry matches it.
+  std::vector<CreatePath> paths(names.size());
+  for (size_t i = 0; i < names.size(); i++) {
+    const Lookup& l = lookups[i];
+    const bool matched = !l.exact && l.matches == 1;
+    paths[i].path = Join(hostDirectory, matched ? l.found : names[i]);
+    paths[i].exists = l.exact || matched;
+  }
+  return paths;
+}
+
 bool CaseInsensitiveMatch(const std::string& pattern, const std::string& name) {
   // Iterative wildcard match with backtracking on the last '*'.
   size_t p = 0, n = 0, star = std::string::npos, mark = 0;

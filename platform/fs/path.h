@@ -30,6 +30,14 @@ std::vector<char> Drives();
 std::string FindExisting(const std::string& hostPath);
 // For creating a file: the existing case-insensitive match to replace, else the path itself.
 std::string ForCreate(const std::string& hostPath);
+// ForCreate for several names in one directory, from a single listing of it: for each name,
+// the path ForCreate would give and whether anything stood there. A directory that cannot be
+// listed gives the names joined to it, none there.
+struct CreatePath {
+  std::string path;
+  bool exists = false;
+};
+std::vector<CreatePath> ForCreateIn(const std::string& hostDirectory, const std::vector<std::string>& names);
 
 bool CaseInsensitiveMatch(const std::string& pattern, const std::string& name);  // * and ?
 bool EqualsNoCase(const std::string& a, const std::string& b);

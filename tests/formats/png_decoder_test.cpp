@@ -409,6 +409,83 @@ TEST_F(PngDecoder, FiltersAndInterlacing) {
   }
 }
 
+// Every filter type over every pixel size of the work file's layout, plain and interlaced: the
+// rows are unfiltered a pixel at a time, with a loop for each size.
+TEST_F(PngDecoder, EachFilterOverEachPixelSize) {
+  struct Case {
+    const char* name;
+    int colorType, depth;
+    size_t pixelBytes;
+  };
+  const Case cases[] = {
+      {"grey, depth 8", PNG_COLOR_TYPE_GRAY, 8, 1},
+      {"grey and alpha, depth 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2},
+      {"grey, depth 16", PNG_COLOR_TYPE_GRAY, 16, 2},
+      {"RGB, depth 8", PNG_COLOR_TYPE_RGB, 8, 3},
+      {"RGBA, depth 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 4},
+      {"grey and alpha, depth 16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, 4},
+      {"RGB, depth 16", PNG_COLOR_TYPE_RGB, 16, 6},
+      {"RGBA, depth 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, 8},
+  };
+  const std::pair<const char*, int> filters[] = {{"None", PNG_FILTER_NONE}, {"Sub", PNG_FILTER_SUB},
+                                                 {"Up", PNG_FILTER_UP},     {"Average", PNG_FILTER_AVG},
+                                                 {"Paeth", PNG_FILTER_PAETH}};
+  // 37 x 11 leaves every pass a ragged last column; noise over a ramp sends each predictor every
+  // way and puts bytes near 0 and 255, where the sums wrap.
+  constexpr uint32_t kWidth = 37, kHeight = 11;
+  std::mt19937 rng(19);
+  for (const Case& c : cases)
+    for (const auto& [filterName, filter] : filters)
+      for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + filterName + (interlaced ? ", interlaced" : ""));
+        Bytes pixels(size_t{kWidth} * kHeight * c.pixelBytes);
+        for (size_t i = 0; i < pixels.size(); i++)
+          pixels[i] = static_cast<uint8_t>(rng() % 3 == 0 ? rng() : i * 7 + (rng() % 5));
+        const Bytes png = LibpngEncode(dir.File("filtered.png"), kWidth, kHeight, c.colorType, pixels, interlaced, 6,
+                                       c.depth, filter);
+        DecodeResult r = DecodeBytes(dir, png);
+        ASSERT_EQ(r.result, 0) << r.diagnostics;
+        EXPECT_TRUE(r.workFile == pixels) << "work file differs from the pixels written";
+      }
+}
+
+// The work files replace what stands at their names without regard to case, as the layer makes
+// any file; one listing of the work directory per decode finds those names.
+TEST_F(PngDecoder, WorkFilesReplaceTheirNamesWithoutRegardToCase) {
+  const SimpleImage image = GreyImage(5, 4);
+  const Bytes plain = BuildPng(image.chunks);
+  const Bytes interlaced = LibpngEncode(dir.File("interlaced.png"), 5, 4, PNG_COLOR_TYPE_GRAY, image.pixels, true);
+  struct Case {
+    const char* name;
+    const Bytes* png;
+    std::vector<std::string> standing;  // files there before the decode, each holding "old"
+    const char* workFile;               // where the pixels must be
+    std::vector<std::string> gone;      // names that must be gone after it
+    std::vector<std::string> kept;      // names that must still hold "old"
+  };
+  const Case cases[] = {
+      {"the one upper-case work file is written", &plain, {"TEMPIMAG"}, "TEMPIMAG", {"tempimag"}, {}},
+      {"two case variants: neither is the name, both stay", &plain, {"TEMPIMAG", "TempImag"}, "tempimag", {},
+       {"TEMPIMAG", "TempImag"}},
+      {"an earlier text file of another case goes", &plain, {"TempText"}, "tempimag", {"TempText", "temptext"}, {}},
+      {"earlier pass files of another case are replaced, then removed", &interlaced,
+       {"PNGPASS0.TMP", "PngPass6.tmp"}, "tempimag", {"PNGPASS0.TMP", "PngPass6.tmp", "pngpass0.tmp"}, {}},
+      {"pass file 0 of another case becomes the work file", &plain, {"PNGPASS0.TMP"}, "tempimag",
+       {"PNGPASS0.TMP", "pngpass0.tmp"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : c.standing) WriteFileBytes(dir.File(name), {'o', 'l', 'd'});
+    DecodeResult r = DecodeBytes(dir, *c.png);
+    ASSERT_EQ(r.result, 0) << r.diagnostics;
+    const Bytes work = std::string(c.workFile) == "tempimag" ? r.workFile : ReadFileBytes(dir.File(c.workFile));
+    EXPECT_TRUE(work == image.pixels) << c.workFile << " does not hold the pixels";
+    for (const std::string& name : c.gone) EXPECT_FALSE(fs::exists(dir.File(name))) << name;
+    for (const std::string& name : c.kept) EXPECT_EQ(ReadFileBytes(dir.File(name)), (Bytes{'o', 'l', 'd'})) << name;
+    for (const std::string& name : c.standing) fs::remove(dir.File(name));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text chunks and the text file.
 TEST_F(PngDecoder, TextChunks) {
@@ -556,6 +633,8 @@ TEST_F(PngDecoder, FullDiskGivesTheOutputFileCode) {
       {"pass file 0 close fails", &plain, {"pngpass0", -1, true}},
       {"interlaced work file close fails", &interlaced, {"tempimag", -1, true}},
       {"an interlaced pass file full", &interlaced, {"pngpass6", 100, false}},
+      // Read back while still open: its close comes after the merge, and counts there.
+      {"an interlaced pass file close fails", &interlaced, {"pngpass3", -1, true}},
       {"interlaced work file full", &interlaced, {"tempimag", 2000, false}},
       {"text file full", &withText, {"temptext", 100, false}},
       // The pass files are made in the work directory, by absolute path.

@@ -245,9 +245,10 @@ inline Reference LibpngDecode(const std::string& path) {
   return ref;
 }
 
-// Writes pixels (one byte per sample, 8-bit) with libpng.
+// Writes pixels (one byte per sample at depth 8, two big-endian ones at depth 16) with libpng;
+// `filters` (PNG_FILTER_SUB and the others) limits the row filters it may choose.
 inline Bytes LibpngEncode(const std::string& path, uint32_t width, uint32_t height, int colorType, const Bytes& pixels,
-                          bool interlaced, int compressionLevel = 6) {
+                          bool interlaced, int compressionLevel = 6, int depth = 8, int filters = PNG_ALL_FILTERS) {
   FILE* f = std::fopen(path.c_str(), "wb");
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -258,12 +259,15 @@ inline Bytes LibpngEncode(const std::string& path, uint32_t width, uint32_t heig
   }
   png_init_io(png, f);
   png_set_compression_level(png, compressionLevel);
-  png_set_IHDR(png, info, width, height, 8, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, depth, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
   png_write_info(png, info);
-  const int channels = colorType == PNG_COLOR_TYPE_RGB ? 3 : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+  const size_t channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : colorType == PNG_COLOR_TYPE_RGB ? 3
+                          : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+  const size_t rowBytes = size_t{width} * channels * static_cast<size_t>(depth / 8);
   std::vector<png_bytep> rows(height);
-  for (uint32_t y = 0; y < height; y++) rows[y] = const_cast<png_bytep>(pixels.data() + size_t{y} * width * channels);
+  for (uint32_t y = 0; y < height; y++) rows[y] = const_cast<png_bytep>(pixels.data() + size_t{y} * rowBytes);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
