@@ -18,5 +18,5 @@
 #include "platform/menus/pmmenu.h"
 #include "platform/print/pmspl.h"
 #include "platform/thread/pmdos.h"
-#include "platform/win/messages.h"
+#include "platform/base/messages.h"
 #include "platform/win/pmwin.h"

@@ -19,7 +19,7 @@ void BM_ComposeAndPresentDesktop(benchmark::State& state) {
   {
     // The headless backend drops damage as it comes; here the benchmark presents it.
     pl::desktop::Locked lock;
-    pl::desktop::S().damageListener = nullptr;
+    pl::desktop::S().presenter = nullptr;
   }
   std::vector<uint32_t> image(size_t(1024) * 768);
   for (auto _ : state) {
@@ -36,7 +36,7 @@ void BM_PresentFullDesktop(benchmark::State& state) {
   {
     // The headless backend drops damage as it comes; here the benchmark presents it.
     pl::desktop::Locked lock;
-    pl::desktop::S().damageListener = nullptr;
+    pl::desktop::S().presenter = nullptr;
   }
   std::vector<uint32_t> image(size_t(1024) * 768);
   for (auto _ : state) {

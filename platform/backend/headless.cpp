@@ -5,13 +5,25 @@
 
 namespace pl::backend {
 
-bool StartHeadless() {
-  pl::desktop::Locked lock;
-  // Nothing presents the framebuffer: what changed needs no record.
-  pl::desktop::S().damageListener = [] {
-    pl::desktop::Locked inner;
+namespace {
+
+// Nothing presents the framebuffer: what changed needs no record, and the pointer is the
+// desktop's alone.
+class Headless : public pl::desktop::Presenter {
+ public:
+  void damaged() override {
+    pl::desktop::Locked lock;
     pl::desktop::S().damage.clear();
-  };
+  }
+  void warpPointer(int32_t, int32_t) override {}
+};
+
+}  // namespace
+
+bool StartHeadless() {
+  static auto* headless = new Headless;
+  pl::desktop::Locked lock;
+  pl::desktop::S().presenter = headless;
   return true;
 }
 

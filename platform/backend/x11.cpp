@@ -194,6 +194,30 @@ void EventLoop() {
   }
 }
 
+// The desktop's presenter and the process's presentation: damage wakes the presenter thread; the
+// tracking rectangle puts the pointer on its centre or corner, and the real one follows.
+class Presenter : public pl::desktop::Presenter, public pl::process::Presentation {
+ public:
+  std::atomic<bool> warps{false};  // off once the display is closing
+  void damaged() override {
+    std::lock_guard<std::mutex> l(X().mutex);
+    X().damaged = true;
+    X().cv.notify_one();
+  }
+  void warpPointer(int32_t px, int32_t py) override {
+    if (!warps) return;
+    XWarpPointer(X().display, None, X().window, 0, 0, 0, 0, px, X().height - 1 - py);
+    XFlush(X().display);
+    WakeEventsIfQueued(X().display);
+  }
+  void stop() override;
+};
+
+Presenter& X11Presenter() {
+  static auto* p = new Presenter;
+  return *p;
+}
+
 void Stop() {
   X11State& x = X();
   if (x.stopping.exchange(true)) return;
@@ -202,13 +226,12 @@ void Stop() {
   if (x.presenter.joinable()) x.presenter.join();
   if (x.events.joinable()) x.events.join();
   StopSelection();
-  {
-    pl::desktop::Locked lock;
-    pl::desktop::S().pointerWarp = nullptr;
-  }
+  X11Presenter().warps = false;
   if (x.display) XCloseDisplay(x.display);
   x.display = nullptr;
 }
+
+void Presenter::stop() { Stop(); }
 
 }  // namespace
 
@@ -293,22 +316,13 @@ bool StartX11() {
   if (::pipe2(x.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) x.wakePipe[0] = x.wakePipe[1] = -1;
   {
     pl::desktop::Locked lock;
-    pl::desktop::S().damageListener = [] {
-      std::lock_guard<std::mutex> l(X().mutex);
-      X().damaged = true;
-      X().cv.notify_one();
-    };
-    // The tracking rectangle puts the pointer on its centre or corner: the real one follows.
-    pl::desktop::S().pointerWarp = [](int32_t px, int32_t py) {
-      XWarpPointer(X().display, None, X().window, 0, 0, 0, 0, px, X().height - 1 - py);
-      XFlush(X().display);
-      WakeEventsIfQueued(X().display);
-    };
+    X11Presenter().warps = true;
+    pl::desktop::S().presenter = &X11Presenter();
     pl::desktop::AddDamage({0, 0, x.width, x.height});
   }
   x.presenter = std::thread(PresenterLoop);
   x.events = std::thread(EventLoop);
-  pl::process::SetBackendStopper(Stop);
+  pl::process::SetPresentation(&X11Presenter());
   return true;
 }
 

@@ -72,6 +72,11 @@ void OnClipboardChange(bool holdsBitmap) {
   WakeEventsIfQueued(s.display);
 }
 
+class Listener : public pl::clipboard::ChangeListener {
+ public:
+  void clipboardChanged(bool holdsBitmap) override { OnClipboardChange(holdsBitmap); }
+};
+
 // The answer for a target, encoded once per clipboard image; null when there is none.
 std::shared_ptr<const std::string> DataFor(SelectionState& s, Atom target) {
   if (s.generation != pl::clipboard::Generation()) {
@@ -168,7 +173,8 @@ void StartSelection(Display* display, ::Window window) {
     s.incr = XInternAtom(display, "INCR", False);
     XSetErrorHandler(IgnoreError);
   }
-  pl::clipboard::SetChangeListener(OnClipboardChange);
+  static auto* listener = new Listener;
+  pl::clipboard::SetChangeListener(listener);
   // A bitmap put on the clipboard before the backend came up is offered too.
   if (pl::clipboard::CurrentBitmap()) OnClipboardChange(true);
 }

@@ -23,7 +23,7 @@ HBITMAP g_bitmap = 0;
 uint64_t g_generation = 0;
 
 std::mutex g_listenerMutex;
-std::function<void(bool)> g_listener;
+ChangeListener* g_listener = nullptr;
 
 bool FreeForLocked(const kernel::ThreadRecord* self) {
   return !g_openBy || g_openBy.get() == self || g_openBy->state == kernel::State::Ended;
@@ -36,12 +36,12 @@ bool OpenedByCaller() {
 }
 
 void Notify(bool holdsBitmap) {
-  std::function<void(bool)> listener;
+  ChangeListener* listener;
   {
     std::lock_guard<std::mutex> lock(g_listenerMutex);
     listener = g_listener;
   }
-  if (listener) listener(holdsBitmap);
+  if (listener) listener->clipboardChanged(holdsBitmap);
 }
 
 // Replaces the data; the bitmap it held is deleted.
@@ -95,9 +95,9 @@ HBITMAP CurrentBitmap() {
   return g_bitmap;
 }
 
-void SetChangeListener(std::function<void(bool)> listener) {
+void SetChangeListener(ChangeListener* listener) {
   std::lock_guard<std::mutex> lock(g_listenerMutex);
-  g_listener = std::move(listener);
+  g_listener = listener;
 }
 
 void ResetForSession() {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +23,16 @@ std::optional<Image> CurrentImage();
 uint64_t Generation();
 HBITMAP CurrentBitmap();  // for the test driver; 0 when empty
 
-// Called after every change of the data, outside the clipboard's locks; `holdsBitmap` tells
+// Told after every change of the data, outside the clipboard's locks; `holdsBitmap` tells
 // whether there is one now. One listener (the X11 backend's); null removes it.
-void SetChangeListener(std::function<void(bool holdsBitmap)> listener);
+class ChangeListener {
+ public:
+  virtual void clipboardChanged(bool holdsBitmap) = 0;
+
+ protected:
+  ~ChangeListener() = default;
+};
+void SetChangeListener(ChangeListener* listener);
 
 // Encodings offered to other programs: a PNG (8-bit RGB) and a BMP file (24-bit, bottom-up as
 // BMP files are). Empty when the image is empty or encoding fails.

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/base/istring.h"
-#include "platform/win/iwindow.h"
+#include "platform/desktop/iwindow.h"
 
 class IControl : public IWindow {
  public:

@@ -7,6 +7,7 @@
 #include "platform/clock/clock.h"
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/desktop_state.h"
+#include "platform/desktop/help_instance.h"
 #include "platform/desktop/pmdesktop.h"
 #include "platform/diag/log.h"
 #include "platform/gpi/window_surface.h"
@@ -20,13 +21,13 @@ namespace {
 thread_local int t_lockDepth = 0;
 thread_local std::vector<std::function<void()>> t_deferred;
 
-void NotifyDamageListener() {
-  std::function<void()> listener;
+void NotifyPresenter() {
+  Presenter* presenter;
   {
     std::lock_guard<std::recursive_mutex> lock(Lock());
-    listener = S().damageListener;
+    presenter = S().presenter;
   }
-  if (listener) listener();
+  if (presenter) presenter->damaged();
 }
 
 // The graphics module draws into windows through this.
@@ -58,11 +59,6 @@ Provider& TheProvider() {
 
 }  // namespace
 
-std::recursive_mutex& Lock() {
-  static auto* m = new std::recursive_mutex;
-  return *m;
-}
-
 State& S() {
   static auto* s = new State;
   return *s;
@@ -75,7 +71,7 @@ Locked::~Locked() {
     bool damaged = !S().damage.empty();
     lock_.unlock();
     RunDeferred();
-    if (damaged) NotifyDamageListener();
+    if (damaged) NotifyPresenter();
   }
 }
 
@@ -203,41 +199,17 @@ void AddDamage(const pl::Rect& r) {
   if (!c.empty()) S().damage.add(c);
 }
 
-static void AddPaintPending(win::Window& w) {
-  auto q = w.queue.lock();
-  if (!q) return;
-  std::lock_guard<std::mutex> lock(kernel::K().mutex);
-  if (q->destroyed) return;
-  if (std::find(q->paintPending.begin(), q->paintPending.end(), w.hwnd) == q->paintPending.end())
-    q->paintPending.push_back(w.hwnd);
-  if (auto t = q->owner.lock()) kernel::Wake(*t);
-}
-
-static void RemovePaintPending(win::Window& w) {
-  auto q = w.queue.lock();
-  if (!q) return;
-  std::lock_guard<std::mutex> lock(kernel::K().mutex);
-  auto& p = q->paintPending;
-  p.erase(std::remove(p.begin(), p.end(), w.hwnd), p.end());
-}
-
 void InvalidateWindow(win::Window& w, const pl::Region* r, bool children) {
   pl::Region add = VisibleRegion(w);
   if (r) add.intersect(*r);
   if (!add.empty()) {
     w.update.add(add);
-    AddPaintPending(w);
+    win::AddPaintPending(w);
   }
   if (children) {
     for (HWND c : w.children)
       if (auto cw = win::Find(c)) InvalidateWindow(*cw, r, true);
   }
-}
-
-void ValidateWindow(win::Window& w, const pl::Region* r) {
-  if (r) w.update.subtract(*r);
-  else w.update.clear();
-  if (w.update.empty()) RemovePaintPending(w);
 }
 
 static void FillDesktopBackground(const pl::Region& r) {
@@ -343,7 +315,7 @@ void Destroy(HWND hwnd) {
   for (auto& d : doomed) {
     if (d->destroyed) continue;
     d->destroyed = true;
-    RemovePaintPending(*d);
+    win::RemovePaintPending(*d);
     pl::clock::StopTimersOf(d->hwnd);
     if (d->persistentPs) gpi::DestroyWindowPresSpace(d->persistentPs);
     d->persistentPs = 0;
@@ -355,6 +327,16 @@ void Destroy(HWND hwnd) {
       if (o->owner == d->hwnd) o->owner = 0;
   });
   InvalidateDesktop(exposed);
+}
+
+kernel::Windows& KernelWindows() {
+  class Windows : public kernel::Windows {
+   public:
+    MRESULT dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) override { return win::Dispatch(hwnd, msg, mp1, mp2); }
+    void threadEnding(TID tid) override { DestroyWindowsOfThread(tid); }
+  };
+  static auto* windows = new Windows;
+  return *windows;
 }
 
 void DestroyWindowsOfThread(TID tid) {
@@ -369,30 +351,6 @@ void DestroyWindowsOfThread(TID tid) {
     });
   }
   for (HWND h : mine) Destroy(h);
-}
-
-void SetVisible(HWND hwnd, bool visible) {
-  WinShowWindow(hwnd, visible ? TRUE : FALSE);
-}
-
-MRESULT DispatchPaint(HWND hwnd) {
-  pl::Region snapshot;
-  {
-    Locked lock;
-    auto w = win::Find(hwnd);
-    if (!w) return 0;
-    snapshot = w->update;
-    if (snapshot.empty()) {
-      RemovePaintPending(*w);
-      return 0;
-    }
-  }
-  MRESULT r = win::Dispatch(hwnd, WM_PAINT, 0, 0);
-  // What the handler did not validate, and what was there when it started, is done now;
-  // invalidations made during the paint stay.
-  Locked lock;
-  if (auto w = win::Find(hwnd)) ValidateWindow(*w, &snapshot);
-  return r;
 }
 
 namespace {
@@ -454,19 +412,20 @@ std::vector<uint32_t> ComposedFramebuffer() {
 }
 
 void WarpPointer(int32_t x, int32_t y) {
-  std::function<void(int32_t, int32_t)> warp;
+  Presenter* presenter;
   {
     Locked lock;
     State& s = S();
     s.pointerPos = {std::clamp(x, 0, s.width - 1), std::clamp(y, 0, s.height - 1)};
-    warp = s.pointerWarp;
+    presenter = s.presenter;
     x = s.pointerPos.x;
     y = s.pointerPos.y;
   }
-  if (warp) warp(x, y);
+  if (presenter) presenter->warpPointer(x, y);
 }
 
 void ResetForSession() {
+  ResetHelpInstances();
   Locked lock;
   State& s = S();
   const auto& cfg = pl::config::Get();
@@ -484,3 +443,48 @@ void ResetForSession() {
 }
 
 }  // namespace pl::desktop
+
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID) {
+  auto self = pl::kernel::Current();
+  if (!self || !self->queue) return 0;  // a window needs its thread's queue
+  const pl::win::WindowClass* cls = pszClass ? pl::win::FindClass(pszClass) : nullptr;
+  if (!cls) return 0;
+  if (hwndParent != HWND_DESKTOP && hwndParent != HWND_OBJECT && !pl::win::Find(hwndParent)) return 0;
+
+  auto w = std::make_shared<pl::win::Window>();
+  w->id = id;
+  w->className = cls->name;
+  w->proc = cls->proc;
+  w->style = flStyle & ~WS_VISIBLE;
+  w->parent = hwndParent ? hwndParent : HWND_DESKTOP;
+  w->owner = pl::win::Find(hwndOwner) ? hwndOwner : 0;
+  w->rect = {x, y, cx, cy};
+  w->text = pszName ? pszName : "";
+  w->tid = self->tid;
+  w->queue = self->queue;
+  w->words.assign((cls->windowWords + sizeof(uintptr_t) - 1) / sizeof(uintptr_t) + 1, 0);
+  w->enabled = (flStyle & WS_DISABLED) == 0;
+  HWND hwnd = pl::win::Table().insert(w);
+  w->hwnd = hwnd;
+  pl::desktop::Link(*w, hwndInsertBehind);
+
+  WinSendMsg(hwnd, WM_CREATE, MPFROMP(pCtlData), 0);
+  if (!pl::win::Find(hwnd)) return 0;  // destroyed during WM_CREATE
+  if (flStyle & WS_VISIBLE) WinShowWindow(hwnd, TRUE);
+  return hwnd;
+}
+
+BOOL WinDestroyWindow(HWND hwnd) {
+  auto w = pl::win::Find(hwnd);
+  if (!w) return FALSE;
+  pl::desktop::Destroy(hwnd);
+  return TRUE;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+  auto self = pl::kernel::Current();
+  if (!self || !self->queue || hmq != WinQueryQueueHandle(self->tid)) return FALSE;
+  pl::desktop::DestroyWindowsOfThread(self->tid);
+  return pl::win::DestroyQueue(hmq);
+}

@@ -1,27 +1,26 @@
-// What the window module needs of the desktop: its lock, the tree, visibility, destruction,
-// painting and accelerators. Internal to the layer.
+// What the layer's other modules need of the desktop: its lock, destruction and accelerators.
+// Internal to the layer.
 #pragma once
 
 #include <mutex>
 
+#include "platform/base/messages.h"
 #include "platform/base/types.h"
-#include "platform/win/messages.h"
-
-namespace pl::win {
-struct Window;
-}
+#include "platform/thread/kernel.h"
+#include "platform/win/window_table.h"
 
 namespace pl::desktop {
 
-// Guards the window tree, every window's fields and the framebuffer. Never held while program
-// code runs; taken before the kernel's lock when both are needed.
-std::recursive_mutex& Lock();
+// The window lock: it guards the desktop's state and framebuffer as well as the windows.
+inline std::recursive_mutex& Lock() { return win::Lock(); }
 
 void Link(win::Window& w, HWND insertBehind);  // a new window joins its parent's children
-void SetVisible(HWND hwnd, bool visible);
 void Destroy(HWND hwnd);
 void DestroyWindowsOfThread(TID tid);
 bool TranslateAccelerator(const QMSG& qmsg);  // true when the key became another message
-MRESULT DispatchPaint(HWND hwnd);              // WM_PAINT, validated afterwards
+
+// The windows as the kernel sees them: sent messages are dispatched, and an ending thread's
+// windows destroyed.
+kernel::Windows& KernelWindows();
 
 }  // namespace pl::desktop

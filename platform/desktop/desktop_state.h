@@ -13,6 +13,17 @@
 
 namespace pl::desktop {
 
+// What shows the desktop: the backend, told (outside the lock) that damage exists, and asked to
+// move its real pointer where the desktop moved the pointer.
+class Presenter {
+ public:
+  virtual void damaged() = 0;
+  virtual void warpPointer(int32_t x, int32_t y) = 0;
+
+ protected:
+  ~Presenter() = default;
+};
+
 struct State {
   int32_t width = 1024;
   int32_t height = 768;
@@ -26,8 +37,7 @@ struct State {
   HPOINTER pointer = 0;
   POINTL pointerPos{0, 0};
   uint32_t background = 0x004A6984;    // desktop colour
-  std::function<void()> damageListener;  // the backend, told (outside the lock) that damage exists
-  std::function<void(int32_t, int32_t)> pointerWarp;  // the backend moves its real pointer (X11)
+  Presenter* presenter = nullptr;  // the backend
   // The tracking frame: drawn over the framebuffer when it is presented, never into it, so
   // repaints under it leave nothing behind.
   struct Overlay {
@@ -58,7 +68,8 @@ void GeometryChanged();
 void InvalidateDesktop(const pl::Region& r);
 // Adds to one window's update region (desktop coordinates), optionally its descendants too.
 void InvalidateWindow(win::Window& w, const pl::Region* r, bool children);
-void ValidateWindow(win::Window& w, const pl::Region* r);
+using win::ValidateWindow;
+using win::DispatchPaint;
 void AddDamage(const pl::Rect& r);
 
 // The nearest frame at or above the window; 0 when there is none.

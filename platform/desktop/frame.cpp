@@ -8,10 +8,10 @@
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/frame.h"
 #include "platform/desktop/frame_internal.h"
+#include "platform/desktop/help_instance.h"
 #include "platform/desktop/pmdesktop.h"
 #include "platform/resources/resources.h"
 #include "platform/gpi/pmgpi.h"
-#include "platform/help/ihelp.h"
 #include "platform/thread/kernel.h"
 
 using namespace pl::desktop;
@@ -230,7 +230,7 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_HELP:
       // Help nobody took: the help window associated with this frame (or its owners) shows
       // the panel for the active window and the focus.
-      if (pl::help::HandleRequest(hwnd)) return 0;
+      if (RequestHelp(hwnd)) return 0;
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE:
       WinShowWindow(hwnd, FALSE);  // a plain frame hides; it never ends the program (a dialog's frame has its own rule)
@@ -294,7 +294,12 @@ HWND CreateFrame(HWND parent, HWND owner, ULONG frameFlags, ULONG style, ULONG i
     WinCreateWindow(hwnd, "#pl_minmax", "", WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP, FID_MINMAX,
                     reinterpret_cast<PVOID>(static_cast<uintptr_t>(buttons)), nullptr);
   }
-  if ((frameFlags & FCF_MENU) && pl::res::FindMenu(id)) CreateMenuBar(hwnd, id);
+  if (frameFlags & FCF_MENU) {
+    // The menu bar is a window of the menu module's class, its menu given as the control data.
+    if (auto menu = pl::res::FindMenu(id))
+      WinCreateWindow(hwnd, "#4", "", WS_VISIBLE, 0, 0, 0, kMenuHeight, hwnd, HWND_TOP, FID_MENU,
+                      const_cast<pl::res::Menu*>(menu.get()), nullptr);
+  }
   {
     Locked lock;
     if (auto w = Find(hwnd)) {

@@ -22,7 +22,4 @@ bool IsMinimizeDisabled(HWND frame);
 bool IsFlashing(HWND frame);
 void FlashTick(HWND frame);
 
-// The menu bar of a frame (menus module).
-HWND CreateMenuBar(HWND frame, ULONG menuId);
-
 }  // namespace pl::desktop

@@ -1,4 +1,5 @@
-// The frame controls: title bar, system-menu button and minimise/maximise buttons.
+// The frame controls: title bar and minimise/maximise buttons (the system-menu button is the
+// menu module's, class "#pl_sysmenu").
 #include "platform/clock/clock.h"
 #include "platform/desktop/chrome.h"
 #include "platform/desktop/desktop_lock.h"
@@ -7,7 +8,6 @@
 #include "platform/desktop/pmdesktop.h"
 #include "platform/resources/resources.h"
 #include "platform/gpi/pmgpi.h"
-#include "platform/menus/pmmenu.h"
 
 using namespace pl::desktop;
 using pl::win::Find;
@@ -112,46 +112,6 @@ MRESULT TitleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_TIMER:
       if (ULONGFROMMP(mp1) == kFlashTimerId) FlashTick(FrameOf(hwnd));
       return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-// ---------------------------------------------------------------------------------------------
-// System-menu button: a click opens the system menu; a double click closes the frame.
-
-void PaintSysMenu(HWND hwnd) {
-  HPS hps = WinBeginPaint(hwnd, 0, nullptr);
-  pl::Rect r;
-  {
-    Locked lock;
-    auto w = Find(hwnd);
-    if (!w) return;
-    r = {0, 0, w->rect.cx, w->rect.cy};
-  }
-  pl::chrome::Fill(hps, r, pl::chrome::kFace);
-  pl::chrome::Bevel(hps, r, true);
-  pl::chrome::Fill(hps, {r.x + 5, r.y + r.cy / 2 - 2, r.cx - 10, 4}, pl::chrome::kDark);
-  WinEndPaint(hps);
-}
-
-MRESULT SysMenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case WM_PAINT:
-      PaintSysMenu(hwnd);
-      return 0;
-    case WM_BUTTON1DOWN: {
-      HWND frame = FrameOf(hwnd);
-      WinSetActiveWindow(HWND_DESKTOP, frame);
-      pl::menus::ShowSystemMenu(frame, hwnd);
-      return TRUE;
-    }
-    case WM_BUTTON1DBLCLK: {
-      // The first click's system menu goes before the frame closes.
-      HWND frame = FrameOf(hwnd);
-      if (HWND menu = pl::menus::OpenPopupOf(frame)) pl::menus::CloseMenu(menu);
-      WinPostMsg(frame, WM_SYSCOMMAND, SC_CLOSE, MPFROM2SHORT(CMDSRC_MENU, TRUE));
-      return TRUE;
-    }
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -265,7 +225,6 @@ namespace pl::desktop {
 
 void RegisterFrameControlClasses() {
   WinRegisterClass(0, "#9", TitleBarProc, 0, 0);
-  WinRegisterClass(0, "#pl_sysmenu", SysMenuProc, 0, 0);
   WinRegisterClass(0, "#pl_minmax", MinMaxProc, 0, 0);
 }
 

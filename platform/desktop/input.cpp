@@ -9,7 +9,6 @@
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/desktop_state.h"
 #include "platform/desktop/pmdesktop.h"
-#include "platform/menus/pmmenu.h"
 #include "platform/win/ievent.h"
 
 using namespace pl::desktop;
@@ -212,3 +211,10 @@ bool TranslateAccelerator(const QMSG& q) {
 }
 
 }  // namespace pl::desktop
+
+MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
+  if (!pqmsg || !pqmsg->hwnd) return 0;
+  if (pqmsg->msg == WM_CHAR && pl::desktop::TranslateAccelerator(*pqmsg)) return 0;
+  if (pqmsg->msg == WM_PAINT) return pl::win::DispatchPaint(pqmsg->hwnd);
+  return pl::win::Dispatch(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+}

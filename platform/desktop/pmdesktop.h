@@ -19,6 +19,18 @@ struct SWP {
 };
 using PSWP = SWP*;
 
+// Windows join the desktop's tree when they are made and leave it when destroyed; a queue's
+// end destroys the windows of its thread.
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams);
+BOOL WinDestroyWindow(HWND hwnd);
+BOOL WinDestroyMsgQueue(HMQ hmq);
+// The default processing of a message no handler and no window procedure consumed.
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Delivers a retrieved message: keys first pass the desktop's accelerators (F1, F10, Alt,
+// Alt+F4); WM_PAINT is validated afterwards.
+MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);
+
 inline constexpr ULONG SWP_SIZE = 0x0001;
 inline constexpr ULONG SWP_MOVE = 0x0002;
 inline constexpr ULONG SWP_ZORDER = 0x0004;

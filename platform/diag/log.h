@@ -13,7 +13,4 @@ void CaptureToMemory(bool on);
 std::string Captured();
 void ClearCaptured();
 
-// The layer's thread id of the caller, or 0 for a thread the layer does not know.
-unsigned long CurrentThreadNumber();
-
 }  // namespace pl::log

@@ -5,7 +5,7 @@
 
 #include "platform/base/istring.h"
 #include "platform/win/iresource.h"
-#include "platform/win/iwindow.h"
+#include "platform/desktop/iwindow.h"
 
 class IFrameWindow : public IWindow {
  public:

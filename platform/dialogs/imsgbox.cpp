@@ -1,7 +1,7 @@
 #include "platform/dialogs/imsgbox.h"
 
 #include "platform/dialogs/msgbox.h"
-#include "platform/win/iwindow.h"
+#include "platform/desktop/iwindow.h"
 
 const IMessageBox::Style IMessageBox::okButton{MB_OK};
 const IMessageBox::Style IMessageBox::okCancelButton{MB_OKCANCEL};

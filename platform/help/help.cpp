@@ -3,8 +3,6 @@
 #include <mutex>
 #include <set>
 
-#include "platform/desktop/desktop_lock.h"
-#include "platform/desktop/desktop_state.h"
 #include "platform/desktop/pmdesktop.h"
 #include "platform/diag/log.h"
 #include "platform/help/ihelp.h"
@@ -20,7 +18,6 @@ struct Registry {
   std::mutex mutex;
   std::map<ULONG, std::vector<HelpTableRow>> tables;
   std::map<ULONG, std::vector<HelpSubtableEntry>> subtables;
-  std::map<HWND, IHelpWindow*> associations;  // frame -> its help window
   std::vector<HelpRequest> requests;
 };
 
@@ -64,29 +61,8 @@ void ClearRequests() {
   R().requests.clear();
 }
 
-void Associate(HWND frame, IHelpWindow* help) {
-  std::lock_guard<std::mutex> lock(R().mutex);
-  if (help) R().associations[frame] = help;
-  else R().associations.erase(frame);
-}
-
-void Forget(IHelpWindow* help) {
-  std::lock_guard<std::mutex> lock(R().mutex);
-  for (auto it = R().associations.begin(); it != R().associations.end();)
-    it = it->second == help ? R().associations.erase(it) : std::next(it);
-}
-
-bool HandleRequest(HWND frame) {
-  // The help window associated with the frame, or with a frame up its owner chain.
-  IHelpWindow* help = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(R().mutex);
-    for (HWND f = frame; f && !help; f = WinQueryWindow(f, QW_OWNER)) {
-      auto it = R().associations.find(f);
-      if (it != R().associations.end()) help = it->second;
-    }
-  }
-  if (!help) return false;
+// A request that reached `frame`, for the help window associated with it or up its owner chain.
+bool Answer(IHelpWindow* help, HWND frame) {
   const ULONG frameId = WinQueryWindowUShort(frame, QWS_ID);
   HWND focus = WinQueryFocus(HWND_DESKTOP);
   const ULONG focusId = focus ? WinQueryWindowUShort(focus, QWS_ID) : 0;
@@ -124,7 +100,6 @@ void ResetForSession() {
   std::lock_guard<std::mutex> lock(R().mutex);
   R().tables.clear();
   R().subtables.clear();
-  R().associations.clear();
   R().requests.clear();
 }
 
@@ -134,7 +109,7 @@ IHelpWindow::IHelpWindow(const IResourceId& helpTable, IFrameWindow* owner)
     : table_(helpTable.id()), owner_(owner ? static_cast<HWND>(owner->handle()) : 0) {}
 
 IHelpWindow::~IHelpWindow() {
-  pl::help::Forget(this);
+  pl::desktop::ForgetHelpInstance(this);
   pl::help::viewer::Forget(reinterpret_cast<uintptr_t>(this));
 }
 
@@ -153,7 +128,7 @@ IHelpWindow& IHelpWindow::setTitle(const char* title) {
 }
 
 IHelpWindow& IHelpWindow::associateWindow(IFrameWindow* frame) {
-  if (frame) pl::help::Associate(frame->handle(), this);
+  if (frame) pl::desktop::AssociateHelpInstance(frame->handle(), this);
   return *this;
 }
 
@@ -161,5 +136,7 @@ IHelpWindow& IHelpWindow::setActiveWindow(IFrameWindow* active, IFrameWindow*) {
   active_ = active ? static_cast<HWND>(active->handle()) : 0;
   return *this;
 }
+
+bool IHelpWindow::helpRequested(HWND frame) { return pl::help::Answer(this, frame); }
 
 IBase::Boolean IHelpHandler::dispatchHandlerEvent(IEvent&) { return false; }

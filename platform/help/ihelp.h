@@ -8,6 +8,7 @@
 
 #include "platform/base/ibase.h"
 #include "platform/base/types.h"
+#include "platform/desktop/help_instance.h"
 #include "platform/win/ihandler.h"
 
 class IFrameWindow;
@@ -40,14 +41,12 @@ struct HelpRequest {
 std::vector<HelpRequest> Requests();
 void ClearRequests();
 
-// A help request for a frame (WM_HELP reached it unhandled). True when a help window took it.
-bool HandleRequest(HWND frame);
-
 void ResetForSession();
 
 }  // namespace pl::help
 
-class IHelpWindow : public IBase {
+// Associated with frames, it answers the help requests that reach them unhandled.
+class IHelpWindow : public IBase, private pl::desktop::HelpInstance {
  public:
   IHelpWindow(const IResourceId& helpTable, IFrameWindow* owner);
   virtual ~IHelpWindow();
@@ -65,6 +64,8 @@ class IHelpWindow : public IBase {
   const std::string& title() const { return title_; }
 
  private:
+  bool helpRequested(HWND frame) override;
+
   unsigned long table_;
   std::string libraries_;
   std::vector<std::string> libraryList_;  // one entry per addLibraries call: paths may hold blanks

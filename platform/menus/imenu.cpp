@@ -2,8 +2,8 @@
 
 #include "platform/desktop/input.h"
 #include "platform/menus/pmmenu.h"
-#include "platform/win/iwindow.h"
-#include "platform/win/messages.h"
+#include "platform/desktop/iwindow.h"
+#include "platform/base/messages.h"
 
 IBase::Boolean IMenuHandler::dispatchHandlerEvent(IEvent& event) {
   switch (event.eventId()) {

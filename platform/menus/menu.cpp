@@ -419,7 +419,25 @@ MRESULT BarKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   return TRUE;
 }
 
+void AttachMenuData(HWND hwnd, std::vector<Item> items, bool bar, bool system, HWND owner) {
+  Locked lock;
+  auto w = Find(hwnd);
+  if (!w) return;
+  auto d = std::make_unique<MenuData>();
+  d->items = std::move(items);
+  d->bar = bar;
+  d->system = system;
+  d->owner = owner;
+  w->extension = std::move(d);
+}
+
 MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  // A frame's menu bar is made by the frame, with its menu as the control data.
+  if (msg == WM_CREATE) {
+    if (const auto* menu = static_cast<const pl::res::Menu*>(PVOIDFROMMP(mp1)))
+      AttachMenuData(hwnd, ItemsOf(*menu), true, false, WinQueryWindow(hwnd, QW_OWNER));
+    return 0;
+  }
   bool bar = false;
   {
     Locked lock;
@@ -527,35 +545,20 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 HWND CreateMenuWindow(HWND parent, HWND owner, std::vector<Item> items, bool bar, bool system, ULONG id,
                       const pl::Rect& rect) {
   HWND hwnd = WinCreateWindow(parent, "#4", "", 0, rect.x, rect.y, rect.cx, rect.cy, owner, HWND_TOP, id, nullptr, nullptr);
-  if (!hwnd) return 0;
-  Locked lock;
-  auto w = Find(hwnd);
-  auto d = std::make_unique<MenuData>();
-  d->items = std::move(items);
-  d->bar = bar;
-  d->system = system;
-  d->owner = owner;
-  w->extension = std::move(d);
+  if (hwnd) AttachMenuData(hwnd, std::move(items), bar, system, owner);
   return hwnd;
 }
 
 }  // namespace
 
-namespace pl::desktop {
-
-HWND CreateMenuBar(HWND frame, ULONG menuId) {
-  auto menu = pl::res::FindMenu(menuId);
-  if (!menu) return 0;
-  HWND hwnd = CreateMenuWindow(frame, frame, ItemsOf(*menu), true, false, FID_MENU, {0, 0, 0, kMenuHeight});
-  if (hwnd) WinShowWindow(hwnd, TRUE);
-  return hwnd;
-}
-
-}  // namespace pl::desktop
-
 namespace pl::menus {
 
-void RegisterMenuClass() { WinRegisterClass(0, "#4", MenuProc, 0, 0); }
+void RegisterSystemMenuButtonClass();
+
+void RegisterMenuClass() {
+  WinRegisterClass(0, "#4", MenuProc, 0, 0);
+  RegisterSystemMenuButtonClass();
+}
 
 HWND ShowPopupMenu(HWND owner, const pl::res::Menu& menu, LONG x, LONG y, bool ignoreFirstRelease, bool system) {
   if (!WinIsWindow(0, owner)) return 0;

@@ -10,19 +10,7 @@
 #include "platform/base/geometry.h"
 #include "platform/base/types.h"
 #include "platform/resources/resources.h"
-
-inline constexpr ULONG MM_INSERTITEM = 0x0180;
-inline constexpr ULONG MM_DELETEITEM = 0x0181;
-inline constexpr ULONG MM_QUERYITEM = 0x0182;
-inline constexpr ULONG MM_QUERYITEMCOUNT = 0x0184;
-inline constexpr ULONG MM_STARTMENUMODE = 0x0185;
-inline constexpr ULONG MM_ENDMENUMODE = 0x0186;
-inline constexpr ULONG MM_SELECTITEM = 0x0189;
-inline constexpr ULONG MM_QUERYITEMTEXT = 0x018B;
-inline constexpr ULONG MM_SETITEMTEXT = 0x018E;
-inline constexpr ULONG MM_QUERYITEMATTR = 0x0191;
-inline constexpr ULONG MM_SETITEMATTR = 0x0192;
-inline constexpr ULONG MM_ISITEMVALID = 0x0193;
+#include "platform/base/messages.h"  // the MM_ messages
 
 // WinPopupMenu options.
 inline constexpr ULONG PU_POSITIONONITEM = 0x0001;
@@ -51,6 +39,6 @@ bool IsItemEnabled(HWND menu, USHORT id);
 // Where an item sits, in the menu window's coordinates (bar or pop-up); false if none.
 bool ItemRect(HWND menu, USHORT id, pl::Rect& out);
 
-void RegisterMenuClass();
+void RegisterMenuClass();  // menu windows and the frames' system-menu buttons
 
 }  // namespace pl::menus

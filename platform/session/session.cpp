@@ -6,7 +6,9 @@
 #include "platform/base/config.h"
 #include "platform/clipboard/clipboard_internal.h"
 #include "platform/controls/pmcontrols.h"
+#include "platform/desktop/desktop_internal.h"
 #include "platform/desktop/desktop_state.h"
+#include "platform/desktop/pmdesktop.h"
 #include "platform/desktop/frame.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/modal.h"
@@ -43,7 +45,7 @@ MRESULT ObjectProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDef
 void ResetLayer(kernel::ClockMode mode) {
   help::viewer::Stop();  // the last session's viewer thread ends before its tables go
   kernel::ResetForSession(mode);
-  kernel::SetDispatcher(win::Dispatch);
+  kernel::SetWindows(&desktop::KernelWindows());
   win::ResetForSession();
   gpi::testing::ResetForSession();
   clipboard::ResetForSession();
@@ -65,6 +67,11 @@ void ResetLayer(kernel::ClockMode mode) {
   controls::RegisterControlClasses();
   dialogs::RegisterMessageBoxClasses();
   WinRegisterClass(0, "#pl_object", ObjectProc, 0, 16);
+}
+
+void BeginSession(bool inProcess, kernel::ClockMode mode) {
+  process::BeginRun(inProcess);
+  ResetLayer(mode);
 }
 
 void ChooseDesktopSize() {

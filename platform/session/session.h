@@ -7,6 +7,8 @@
 namespace pl::session {
 
 void ResetLayer(kernel::ClockMode mode = kernel::ClockMode::Real);
+// A new run: no result yet, and every table of the layer reset.
+void BeginSession(bool inProcess, kernel::ClockMode mode = kernel::ClockMode::Real);
 // On X11 without PLATFORM_DESKTOP: the desktop takes the largest usual size that fits the
 // screen below its panels. Before the session begins; headless runs keep their size.
 void ChooseDesktopSize();

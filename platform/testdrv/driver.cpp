@@ -26,6 +26,7 @@
 #include "platform/diag/log.h"
 #include "platform/fs/path.h"
 #include "platform/menus/pmmenu.h"
+#include "platform/session/session.h"
 #include "platform/thread/kernel.h"
 #include "platform/win/ievent.h"
 #include "platform/win/pmwin.h"
@@ -191,7 +192,7 @@ void Driver::Start(ProgramEntry entry) {
     capture_->Begin(capture_->out, 1);
     capture_->Begin(capture_->err, 2);
   }
-  pl::process::BeginSession(true, options_.realClock     ? ClockMode::Real
+  pl::session::BeginSession(true, options_.realClock     ? ClockMode::Real
                                   : options_.manualClock ? ClockMode::VirtualManual
                                                          : ClockMode::VirtualAuto);
   if (!options_.x11 || !pl::backend::StartX11()) pl::backend::StartHeadless();

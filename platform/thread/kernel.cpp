@@ -11,7 +11,7 @@ thread_local std::shared_ptr<ThreadRecord> t_current;
 
 namespace {
 
-Dispatcher g_dispatcher = nullptr;
+Windows* g_windows = nullptr;
 // Layer and test threads are numbered apart from the program's, so program ids run 1, 2, 3...
 TID g_nextForeignTid = 10001;
 
@@ -201,10 +201,21 @@ WaitEnd ServiceUntil(const std::function<bool()>& done, int64_t deadline) {
   }
 }
 
-void SetDispatcher(Dispatcher d) { g_dispatcher = d; }
+void SetWindows(Windows* windows) { g_windows = windows; }
 
 MRESULT DispatchDirect(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return g_dispatcher ? g_dispatcher(hwnd, msg, mp1, mp2) : 0;
+  return g_windows ? g_windows->dispatch(hwnd, msg, mp1, mp2) : 0;
+}
+
+void ThreadEnding(TID tid) {
+  if (g_windows) g_windows->threadEnding(tid);
+}
+
+bool PostLocked(MessageQueue& q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::shared_ptr<void> payload) {
+  if (q.destroyed) return false;
+  q.posted.push_back({{hwnd, msg, mp1, mp2, static_cast<ULONG>(NowLocked()), 0, 0, 0}, std::move(payload)});
+  if (auto t = q.owner.lock()) Wake(*t);
+  return true;
 }
 
 void ResetForSession(ClockMode mode) {
@@ -231,10 +242,3 @@ void SetTerminating() {
 }
 
 }  // namespace pl::kernel
-
-namespace pl::log {
-unsigned long CurrentThreadNumber() {
-  auto* t = pl::kernel::CurrentRaw();
-  return t ? t->tid : 0;
-}
-}  // namespace pl::log

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
-#include "platform/win/messages.h"
+#include "platform/base/messages.h"
 
 namespace pl::kernel {
 
@@ -137,11 +137,23 @@ WaitEnd ServiceUntil(const std::function<bool()>& done, int64_t deadline = -1);
 // Handles one sent message of the caller's queue, unlocking while it runs. True if one ran.
 bool HandleOneSentLocked(std::unique_lock<std::mutex>& lock, ThreadRecord& self);
 
-// The layer's window dispatcher (set by the window module): delivers a message to a window on
-// the calling thread and returns its result.
-using Dispatcher = MRESULT (*)(HWND, ULONG, MPARAM, MPARAM);
-void SetDispatcher(Dispatcher d);
+// What the kernel needs of the window modules above it. The session installs the desktop's.
+class Windows {
+ public:
+  // Delivers a message sent to a window of the calling thread and returns its result.
+  virtual MRESULT dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) = 0;
+  // The calling program thread ends: the windows it leaves are destroyed.
+  virtual void threadEnding(TID tid) = 0;
+
+ protected:
+  ~Windows() = default;
+};
+void SetWindows(Windows* windows);
 MRESULT DispatchDirect(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void ThreadEnding(TID tid);
+
+// Puts a message at the end of a queue and wakes its thread; false when the queue has ended.
+bool PostLocked(MessageQueue& q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::shared_ptr<void> payload = nullptr);
 
 // Session lifecycle (tests run several in one process).
 void ResetForSession(ClockMode mode);

@@ -6,15 +6,12 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/base/config.h"
-#include "platform/desktop/desktop_internal.h"
 #include "platform/diag/iexception.h"
 #include "platform/diag/log.h"
-#include "platform/entry/program_entry.h"
-#include "platform/session/session.h"
 #include "platform/thread/process_internal.h"
-#include "platform/win/pmwin.h"
 
 using namespace pl::kernel;
 
@@ -27,7 +24,7 @@ namespace {
 std::mutex g_mutex;
 bool g_inProcess = false;
 SessionResult g_result;
-std::function<void()> g_backendStop;
+Presentation* g_presentation = nullptr;
 
 std::string ThreadsLeftLocked() {
   std::string out;
@@ -50,7 +47,7 @@ void EnterThread(const std::shared_ptr<ThreadRecord>& record) {
 void LeaveThread() {
   auto self = Current();
   if (!self) return;
-  pl::desktop::DestroyWindowsOfThread(self->tid);
+  ThreadEnding(self->tid);
   DetachCurrent();
 }
 
@@ -88,13 +85,10 @@ bool InProcess() {
   return g_inProcess;
 }
 
-void BeginSession(bool inProcess, ClockMode mode) {
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_inProcess = inProcess;
-    g_result = {};
-  }
-  pl::session::ResetLayer(mode);
+void BeginRun(bool inProcess) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_inProcess = inProcess;
+  g_result = {};
 }
 
 void RecordExit(int code) {
@@ -114,19 +108,18 @@ SessionResult Result() {
   return r;
 }
 
-void SetBackendStopper(std::function<void()> stop) {
+void SetPresentation(Presentation* presentation) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_backendStop = std::move(stop);
+  g_presentation = presentation;
 }
 
 void StopBackend() {
-  std::function<void()> stop;
+  Presentation* presentation;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    stop = std::move(g_backendStop);
-    g_backendStop = nullptr;
+    presentation = std::exchange(g_presentation, nullptr);
   }
-  if (stop) stop();
+  if (presentation) presentation->stop();
 }
 
 }  // namespace pl::process
@@ -145,64 +138,3 @@ void DosExit(ULONG action, ULONG result) {
   }
   throw pl::process::ThreadTermination{};
 }
-
-namespace pl {
-
-namespace {
-std::string ExecutablePath(const char* fallback) {
-  if (!pl::config::Get().programPath.empty()) return pl::config::Get().programPath;
-  char buf[PATH_MAX + 1];
-  ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
-  if (n <= 0) return fallback ? fallback : "";
-  buf[n] = 0;
-  return buf;
-}
-}  // namespace
-
-int RunProgram(ProgramEntry entry, int argc, char** argv) {
-  pl::config::LoadFromEnvironment();
-  std::string self = ExecutablePath(argc > 0 ? argv[0] : nullptr);
-  std::vector<char*> args(argv, argv + argc);
-  if (args.empty()) args.push_back(nullptr);
-  args[0] = self.data();
-  args.push_back(nullptr);
-
-  pl::session::ChooseDesktopSize();
-  pl::process::BeginSession(false);
-  if (!pl::session::StartBackend()) return 1;
-  auto main = pl::kernel::AttachCurrent(true, "main");
-  WinCreateMsgQueue(WinInitialize(0), 0);
-  int rc = 0;
-  pl::process::RunGuarded([&] { rc = entry(argc, args.data()); });
-  pl::process::RecordExit(rc);
-
-  // The program's entry returned: the threads still running end with the process, after being
-  // told to quit and given a moment to do so.
-  std::vector<TID> others;
-  {
-    std::lock_guard<std::mutex> lock(K().mutex);
-    for (auto& [tid, t] : K().threads)
-      if (t->program && t.get() != main.get() && t->state != State::Ended) others.push_back(tid);
-  }
-  for (TID tid : others) WinPostQueueMsg(WinQueryQueueHandle(tid), WM_QUIT, 0, 0);
-  {
-    std::unique_lock<std::mutex> lock(K().mutex);
-    int64_t deadline = NowLocked() + 2000;
-    auto anyLeft = [&] {
-      for (TID tid : others)
-        if (auto t = FindThread(tid); t && t->state != State::Ended) return true;
-      return false;
-    };
-    while (anyLeft() && NowLocked() < deadline) {
-      lock.unlock();
-      ::usleep(5000);
-      lock.lock();
-    }
-  }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  pl::process::StopBackend();
-  ::_exit(pl::process::Result().exitCode);
-}
-
-}  // namespace pl

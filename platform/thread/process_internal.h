@@ -24,7 +24,7 @@ std::shared_ptr<kernel::ThreadRecord> CreateProgramThread(PFNTHREAD fn, uintptr_
 // marked ended to finish.
 void ReapEndedThreads(bool awaitEnded);
 void EnterThread(const std::shared_ptr<kernel::ThreadRecord>& record);
-void LeaveThread();  // destroys the thread's windows and marks it ended
+void LeaveThread();  // its windows are destroyed (kernel::ThreadEnding) and it is marked ended
 void RunGuarded(const std::function<void()>& body);
 
 // Ends the process (or the in-process session) after a bound passed: logs the threads left.
@@ -39,13 +39,21 @@ struct SessionResult {
 };
 
 bool InProcess();
-// Resets the layer's tables for a new run.
-void BeginSession(bool inProcess, kernel::ClockMode mode = kernel::ClockMode::Real);
+// A new run: no result yet (the session resets the layer's tables).
+void BeginRun(bool inProcess);
 void RecordExit(int code);
 SessionResult Result();
 
-// Backends register how to stop presenting before the process ends.
-void SetBackendStopper(std::function<void()> stop);
-void StopBackend();
+// What presents the desktop outside the process (the X11 backend), stopped before the process
+// ends. The backend registers itself when it starts.
+class Presentation {
+ public:
+  virtual void stop() = 0;
+
+ protected:
+  ~Presentation() = default;
+};
+void SetPresentation(Presentation* presentation);
+void StopBackend();  // stops the registered presentation once; later calls do nothing
 
 }  // namespace pl::process

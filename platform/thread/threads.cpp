@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "platform/base/config.h"
-#include "platform/desktop/desktop_internal.h"
 #include "platform/diag/iexception.h"
 #include "platform/diag/log.h"
 #include "platform/thread/kernel.h"
 #include "platform/thread/pmdos.h"
 #include "platform/thread/process_internal.h"
-#include "platform/win/pmwin.h"
 
 using namespace pl::kernel;
 
@@ -187,16 +185,12 @@ APIRET DosWaitThread(PTID ptid, ULONG option) {
 }
 
 APIRET DosKillThread(TID tid) {
-  HMQ hmq = 0;
-  {
-    std::lock_guard<std::mutex> lock(K().mutex);
-    auto t = FindThread(tid);
-    if (!t || !t->program || t->state == State::Ended) return ERROR_INVALID_THREADID;
-    t->stopRequested = true;
-    Wake(*t);
-    if (t->queue) hmq = WinQueryQueueHandle(tid);
-  }
-  if (hmq) WinPostQueueMsg(hmq, WM_QUIT, 0, 0);
+  std::lock_guard<std::mutex> lock(K().mutex);
+  auto t = FindThread(tid);
+  if (!t || !t->program || t->state == State::Ended) return ERROR_INVALID_THREADID;
+  t->stopRequested = true;
+  Wake(*t);
+  if (t->queue) PostLocked(*t->queue, 0, WM_QUIT, 0, 0);
   return NO_ERROR;
 }
 

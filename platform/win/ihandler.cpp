@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/desktop/desktop_internal.h"
-#include "platform/win/iwindow.h"
 #include "platform/win/pmwin.h"
 #include "platform/win/window_table.h"
 
 IHandler::~IHandler() {
-  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  std::lock_guard<std::recursive_mutex> lock(pl::win::Lock());
   for (HWND h : windows_)
     if (auto w = pl::win::Table().find(h)) {
       auto& hs = w->handlers;
@@ -16,16 +14,8 @@ IHandler::~IHandler() {
     }
 }
 
-IHandler& IHandler::handleEventsFor(IWindow* window) {
-  return window ? handleEventsFor(static_cast<HWND>(window->handle())) : *this;
-}
-
-IHandler& IHandler::stopHandlingEventsFor(IWindow* window) {
-  return window ? stopHandlingEventsFor(static_cast<HWND>(window->handle())) : *this;
-}
-
 IHandler& IHandler::handleEventsFor(HWND hwnd) {
-  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  std::lock_guard<std::recursive_mutex> lock(pl::win::Lock());
   auto w = pl::win::Find(hwnd);
   if (!w) return *this;
   w->handlers.push_back(this);
@@ -34,7 +24,7 @@ IHandler& IHandler::handleEventsFor(HWND hwnd) {
 }
 
 IHandler& IHandler::stopHandlingEventsFor(HWND hwnd) {
-  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  std::lock_guard<std::recursive_mutex> lock(pl::win::Lock());
   if (auto w = pl::win::Table().find(hwnd)) {
     auto& hs = w->handlers;
     auto it = std::find(hs.rbegin(), hs.rend(), this);
@@ -78,11 +68,11 @@ ICommandEvent::Source ICommandEvent::source() const {
   }
 }
 
-IWindow* IEvent::window() const { return IWindow::windowWithHandle(hwnd_); }
+IWindow* IEvent::window() const { return pl::win::WrapperOf(hwnd_); }
 
 IWindow* IControlEvent::controlWindow() const {
   // A notice carries its control in the second parameter; the id lookup serves senders that
   // leave it out (it finds nothing when the event is handled at the control itself).
-  if (HWND control = static_cast<HWND>(parameter2().value())) return IWindow::windowWithHandle(control);
-  return IWindow::windowWithHandle(WinWindowFromID(handle(), controlId()));
+  if (HWND control = static_cast<HWND>(parameter2().value())) return pl::win::WrapperOf(control);
+  return pl::win::WrapperOf(WinWindowFromID(handle(), controlId()));
 }

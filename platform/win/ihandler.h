@@ -9,8 +9,6 @@
 #include "platform/base/types.h"
 #include "platform/win/ievent.h"
 
-class IWindow;
-
 class IHandler : public IBase {
  public:
   IHandler() = default;
@@ -19,8 +17,15 @@ class IHandler : public IBase {
   virtual ~IHandler();  // detaches from every window still attached
 
   // May be called from any thread; the handler then runs on each window's own thread.
-  virtual IHandler& handleEventsFor(IWindow* window);
-  virtual IHandler& stopHandlingEventsFor(IWindow* window);
+  // `window` is a class-library window (IWindow or one derived from it), attached by its handle.
+  template <class Window>
+  IHandler& handleEventsFor(Window* window) {
+    return window ? handleEventsFor(static_cast<HWND>(window->handle())) : *this;
+  }
+  template <class Window>
+  IHandler& stopHandlingEventsFor(Window* window) {
+    return window ? stopHandlingEventsFor(static_cast<HWND>(window->handle())) : *this;
+  }
   IHandler& handleEventsFor(HWND hwnd);
   IHandler& stopHandlingEventsFor(HWND hwnd);
 

@@ -1,9 +1,11 @@
-// The window manager's C interface: anchor blocks, queues, classes, windows, messages.
+// The window core's C interface: anchor blocks, queues, classes, window records and words,
+// messages. Creating and destroying windows, and dispatching a retrieved message, are the
+// desktop's (pmdesktop.h): a window joins the desktop's tree, and keys pass its accelerators.
 #pragma once
 
 #include "platform/base/geometry.h"
 #include "platform/base/types.h"
-#include "platform/win/messages.h"
+#include "platform/base/messages.h"
 
 // Window styles.
 inline constexpr ULONG WS_VISIBLE = 0x80000000;
@@ -46,7 +48,6 @@ inline constexpr ULONG FID_CLIENT = 0x8008;
 HAB WinInitialize(ULONG flOptions);
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
-BOOL WinDestroyMsgQueue(HMQ hmq);
 HAB WinQueryAnchorBlock(HWND hwnd);
 HMQ WinQueryQueueHandle(TID tid);
 
@@ -63,11 +64,9 @@ struct WNDPARAMS {
   PVOID pCtlData = nullptr;
 };
 
-// Classes and windows.
+// Classes and windows. A class needs a window procedure (WinDefWindowProc, the desktop's default
+// processing, for one that handles nothing itself).
 BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
-HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
-                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams);
-BOOL WinDestroyWindow(HWND hwnd);
 // Gives the window a procedure of its own and returns the one it had (0 for a stale handle): the
 // new procedure passes on what it does not handle itself.
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
@@ -79,7 +78,6 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index);
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul);
 ULONG WinQueryWindowULong(HWND hwnd, LONG index);
-MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner);
 BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw);
 TID WinQueryWindowThread(HWND hwnd);
@@ -94,7 +92,6 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULON
 inline constexpr ULONG PM_REMOVE = 1;
 inline constexpr ULONG PM_NOREMOVE = 0;
 BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl);
-MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);
 BOOL WinInSendMsg(HAB hab);
 
 // Posts a text the poster does not keep: the second parameter points to a copy that stays

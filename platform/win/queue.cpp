@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/clock/clock.h"
-#include "platform/desktop/desktop_internal.h"
 #include "platform/diag/log.h"
 #include "platform/thread/kernel.h"
 #include "platform/win/pmwin.h"
@@ -94,9 +92,20 @@ BOOL PostWithPayload(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, std::shared_p
   }
   if (!q) return FALSE;
   std::lock_guard<std::mutex> lock(K().mutex);
-  if (q->destroyed) return FALSE;
-  q->posted.push_back({{hwnd, msg, mp1, mp2, static_cast<ULONG>(NowLocked()), 0, 0, 0}, std::move(payload)});
-  if (auto t = q->owner.lock()) Wake(*t);
+  return PostLocked(*q, hwnd, msg, mp1, mp2, std::move(payload)) ? TRUE : FALSE;
+}
+
+BOOL DestroyQueue(HMQ hmq) {
+  auto self = Current();
+  if (!self || !self->queue || hmq != QueueHandleOf(self->tid)) return FALSE;
+  std::lock_guard<std::mutex> lock(K().mutex);
+  self->queue->destroyed = true;
+  for (SentMessage& s : self->queue->sent) {
+    s.reply->done = true;
+    if (auto w = s.reply->waiter.lock()) Wake(*w);
+  }
+  self->queue->sent.clear();
+  self->queue->posted.clear();
   return TRUE;
 }
 
@@ -125,21 +134,6 @@ HMQ WinCreateMsgQueue(HAB, LONG cmsg) {
   return QueueHandleOf(self->tid);
 }
 
-BOOL WinDestroyMsgQueue(HMQ hmq) {
-  auto self = Current();
-  if (!self || !self->queue || hmq != QueueHandleOf(self->tid)) return FALSE;
-  pl::desktop::DestroyWindowsOfThread(self->tid);
-  std::lock_guard<std::mutex> lock(K().mutex);
-  self->queue->destroyed = true;
-  for (SentMessage& s : self->queue->sent) {
-    s.reply->done = true;
-    if (auto w = s.reply->waiter.lock()) Wake(*w);
-  }
-  self->queue->sent.clear();
-  self->queue->posted.clear();
-  return TRUE;
-}
-
 HAB WinQueryAnchorBlock(HWND hwnd) {
   auto w = pl::win::Find(hwnd);
   if (!w) return 0;
@@ -163,10 +157,7 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
   TID tid = static_cast<TID>(hmq & 0xFFFFFFFFu);
   std::lock_guard<std::mutex> lock(K().mutex);
   auto t = FindThread(tid);
-  if (!t || !t->queue || t->queue->destroyed) return FALSE;
-  t->queue->posted.push_back({{0, msg, mp1, mp2, static_cast<ULONG>(NowLocked()), 0, 0, 0}, nullptr});
-  Wake(*t);
-  return TRUE;
+  return t && t->queue && PostLocked(*t->queue, 0, msg, mp1, mp2) ? TRUE : FALSE;
 }
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -217,13 +208,6 @@ BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last, ULON
   auto self = SelfWithQueue();
   if (!self || !pqmsg) return FALSE;
   return GetMessage(*self, *pqmsg, hwndFilter, first, last, fl & PM_REMOVE, false) ? TRUE : FALSE;
-}
-
-MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
-  if (!pqmsg || !pqmsg->hwnd) return 0;
-  if (pqmsg->msg == WM_CHAR && pl::desktop::TranslateAccelerator(*pqmsg)) return 0;
-  if (pqmsg->msg == WM_PAINT) return pl::desktop::DispatchPaint(pqmsg->hwnd);
-  return pl::win::Dispatch(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
 }
 
 BOOL WinInSendMsg(HAB) {

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/desktop/desktop_internal.h"
 #include "platform/diag/iexception.h"
 #include "platform/diag/log.h"
 #include "platform/thread/kernel.h"
@@ -34,6 +33,11 @@ WindowTable& Table() {
   return *table;
 }
 
+std::recursive_mutex& Lock() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
+
 std::shared_ptr<Window> Find(HWND hwnd) {
   auto w = Table().find(hwnd);
   return w && !w->destroyed ? w : nullptr;
@@ -42,6 +46,12 @@ std::shared_ptr<Window> Find(HWND hwnd) {
 bool IsWindowOfThread(HWND hwnd, TID tid) {
   auto w = Find(hwnd);
   return w && w->tid == tid;
+}
+
+IWindow* WrapperOf(HWND hwnd) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto w = Find(hwnd);
+  return w ? w->wrapper : nullptr;
 }
 
 const WindowClass* FindClass(const std::string& name) {
@@ -67,7 +77,7 @@ MRESULT Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   std::vector<IHandler*> snapshot;
   PFNWP proc;
   {
-    std::lock_guard<std::recursive_mutex> lock(desktop::Lock());
+    std::lock_guard<std::recursive_mutex> lock(Lock());
     snapshot = w->handlers;
     proc = w->proc;
     w->dispatchDepth++;
@@ -75,16 +85,18 @@ MRESULT Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   struct DepthGuard {
     std::shared_ptr<Window> w;
     ~DepthGuard() {
-      std::lock_guard<std::recursive_mutex> lock(desktop::Lock());
+      std::lock_guard<std::recursive_mutex> lock(Lock());
       w->dispatchDepth--;
     }
   } guard{w};
 
-  // Most recently attached first; a handler removed meanwhile is skipped.
+  // Most recently attached first; a handler removed meanwhile is skipped. A window another
+  // thread destroys meanwhile gets no further handler and not its procedure (`w` keeps the
+  // record itself alive); a handler already running finishes.
   for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
     IHandler* h = *it;
     {
-      std::lock_guard<std::recursive_mutex> lock(desktop::Lock());
+      std::lock_guard<std::recursive_mutex> lock(Lock());
       if (w->destroyed || std::find(w->handlers.begin(), w->handlers.end(), h) == w->handlers.end()) continue;
     }
     if (!h->isEnabled()) continue;
@@ -96,7 +108,7 @@ MRESULT Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     std::lock_guard<std::mutex> lock(g_recordMutex);
     if (g_recorded == hwnd) Recorded().push_back(msg);
   }
-  return proc ? proc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return proc ? proc(hwnd, msg, mp1, mp2) : 0;  // classes and subclasses always have one
 }
 
 void ResetForSession() {
@@ -120,44 +132,13 @@ std::vector<ULONG> DefaultProcessed() {
 using namespace pl::win;
 
 BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
-  if (!pszClassName || !*pszClassName) return FALSE;
+  if (!pszClassName || !*pszClassName || !pfnWndProc) return FALSE;
   RegisterClassInternal({pszClassName, pfnWndProc, flStyle, cbWindowData});
   return TRUE;
 }
 
-HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
-                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID) {
-  auto self = pl::kernel::Current();
-  if (!self || !self->queue) return 0;  // a window needs its thread's queue
-  const WindowClass* cls = pszClass ? FindClass(pszClass) : nullptr;
-  if (!cls) return 0;
-  if (hwndParent != HWND_DESKTOP && hwndParent != HWND_OBJECT && !Find(hwndParent)) return 0;
-
-  auto w = std::make_shared<Window>();
-  w->id = id;
-  w->className = cls->name;
-  w->proc = cls->proc;
-  w->style = flStyle & ~WS_VISIBLE;
-  w->parent = hwndParent ? hwndParent : HWND_DESKTOP;
-  w->owner = Find(hwndOwner) ? hwndOwner : 0;
-  w->rect = {x, y, cx, cy};
-  w->text = pszName ? pszName : "";
-  w->tid = self->tid;
-  w->queue = self->queue;
-  w->words.assign((cls->windowWords + sizeof(uintptr_t) - 1) / sizeof(uintptr_t) + 1, 0);
-  w->enabled = (flStyle & WS_DISABLED) == 0;
-  HWND hwnd = Table().insert(w);
-  w->hwnd = hwnd;
-  pl::desktop::Link(*w, hwndInsertBehind);
-
-  WinSendMsg(hwnd, WM_CREATE, MPFROMP(pCtlData), 0);
-  if (!Find(hwnd)) return 0;  // destroyed during WM_CREATE
-  if (flStyle & WS_VISIBLE) pl::desktop::SetVisible(hwnd, true);
-  return hwnd;
-}
-
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
-  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  std::lock_guard<std::recursive_mutex> lock(pl::win::Lock());
   auto w = Find(hwnd);
   if (!w || !pfnwp) return nullptr;
   PFNWP previous = w->proc;
@@ -165,17 +146,10 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
   return previous;
 }
 
-BOOL WinDestroyWindow(HWND hwnd) {
-  auto w = Find(hwnd);
-  if (!w) return FALSE;
-  pl::desktop::Destroy(hwnd);
-  return TRUE;
-}
-
 BOOL WinIsWindow(HAB, HWND hwnd) { return Find(hwnd) ? TRUE : FALSE; }
 
 HWND WinQueryWindow(HWND hwnd, LONG cmd) {
-  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  std::lock_guard<std::recursive_mutex> lock(pl::win::Lock());
   auto w = Find(hwnd);
   if (!w) return 0;
   switch (cmd) {
@@ -198,7 +172,7 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
 }
 
 HWND WinWindowFromID(HWND hwndParent, ULONG id) {
-  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  std::lock_guard<std::recursive_mutex> lock(pl::win::Lock());
   auto p = Find(hwndParent);
   if (!p) return 0;
   for (HWND c : p->children) {
@@ -216,7 +190,7 @@ ULONG WinQueryWindowUShort(HWND hwnd, LONG index) {
 }
 
 BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
-  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  std::lock_guard<std::recursive_mutex> lock(pl::win::Lock());
   auto w = Find(hwnd);
   size_t slot = static_cast<size_t>(index) / sizeof(uintptr_t);
   if (!w || index < 0 || slot >= w->words.size()) return FALSE;
@@ -225,7 +199,7 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
 }
 
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
-  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  std::lock_guard<std::recursive_mutex> lock(pl::win::Lock());
   auto w = Find(hwnd);
   size_t slot = static_cast<size_t>(index) / sizeof(uintptr_t);
   if (!w || index < 0 || slot >= w->words.size()) return nullptr;
@@ -233,7 +207,7 @@ PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
 }
 
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
-  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  std::lock_guard<std::recursive_mutex> lock(pl::win::Lock());
   auto w = Find(hwnd);
   size_t slot = static_cast<size_t>(index) / sizeof(uintptr_t);
   if (!w || index < 0 || slot >= w->words.size()) return FALSE;
@@ -242,7 +216,7 @@ BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
 }
 
 ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
-  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  std::lock_guard<std::recursive_mutex> lock(pl::win::Lock());
   auto w = Find(hwnd);
   size_t slot = static_cast<size_t>(index) / sizeof(uintptr_t);
   if (!w || index < 0 || slot >= w->words.size()) return 0;
@@ -250,7 +224,7 @@ ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
 }
 
 BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
-  std::lock_guard<std::recursive_mutex> lock(pl::desktop::Lock());
+  std::lock_guard<std::recursive_mutex> lock(pl::win::Lock());
   auto w = Find(hwnd);
   if (!w) return FALSE;
   w->owner = Find(hwndNewOwner) ? hwndNewOwner : 0;

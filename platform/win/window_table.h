@@ -1,9 +1,11 @@
 // The layer's record of each window, shared by the win and desktop modules. Fields are guarded
-// by the desktop lock (pl::desktop::Lock()); the table itself has its own lock.
+// by the window lock (pl::win::Lock(), which the desktop takes as its own); the table itself has
+// its own lock.
 //
 // Internal to the layer.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,7 +55,9 @@ struct Window {
   pl::Rect restoreRect;  // a frame's rectangle before it was minimised or maximised
   pl::Region visibleCache;  // VisibleRegion() as of geometryGeneration `visibleGeneration`
   uint64_t visibleGeneration = 0;
-  bool destroyed = false;
+  // Set once under Lock(); read without it too (Find, and Dispatch between the handlers of a
+  // window another thread may be destroying), hence atomic.
+  std::atomic<bool> destroyed{false};
   int dispatchDepth = 0;
   pl::Region update;  // in desktop coordinates
   std::map<ULONG, uint32_t> presParams;
@@ -65,8 +69,13 @@ struct Window {
 using WindowTable = pl::HandleTable<Window, pl::HandleKind::Window>;
 WindowTable& Table();
 
+// Guards every window's fields, the tree they form and the desktop's state and framebuffer.
+// Never held while program code runs; taken before the kernel's lock when both are needed.
+std::recursive_mutex& Lock();
+
 std::shared_ptr<Window> Find(HWND hwnd);
 bool IsWindowOfThread(HWND hwnd, TID tid);
+IWindow* WrapperOf(HWND hwnd);  // the class library's object of the window, if any
 
 struct WindowClass {
   std::string name;
@@ -82,6 +91,18 @@ inline constexpr ULONG CS_PL_REQUESTS_ON_ANY_THREAD = 0x00010000;
 // Delivers a message on the calling thread: the window's handlers from the most recently
 // attached, then its window procedure. A window of another thread gets nothing (0).
 MRESULT Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Update regions. A window with one is pending for WM_PAINT on its thread's queue until the
+// region is validated. Called with Lock() held.
+void AddPaintPending(Window& w);
+void RemovePaintPending(Window& w);
+void ValidateWindow(Window& w, const pl::Region* r);  // r in desktop coordinates; null: all
+// Delivers WM_PAINT and validates afterwards what the window held when it started (what the
+// paint itself invalidated stays). Takes the lock itself.
+MRESULT DispatchPaint(HWND hwnd);
+
+// Ends the calling thread's queue (its windows already gone): senders waiting on it get 0.
+BOOL DestroyQueue(HMQ hmq);
 
 // Posting with a payload kept alive until the receiver's next retrieval (texts that the
 // poster does not keep).

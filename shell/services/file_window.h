@@ -2,7 +2,7 @@
 // save-PNG and mosaic file choices run.
 #pragma once
 
-#include "platform/diag/trace.h"
+#include "platform/app/trace.h"
 #include "platform/dialogs/ifiledlg.h"
 
 class FileWindow : public IFileDialog {

@@ -1,6 +1,6 @@
 #include "shell/services/font_manager.h"
 
-#include "platform/diag/trace.h"
+#include "platform/app/trace.h"
 
 FontManager::FontManager() { IFUNCTRACE_DEVELOP(); }
 

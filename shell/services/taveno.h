@@ -7,7 +7,7 @@
 
 #include "platform/base/icolor.h"
 #include "platform/base/types.h"
-#include "platform/win/messages.h"  // WM_USER
+#include "platform/base/messages.h"  // WM_USER
 
 // ---------------------------------------------------------------------------------------------
 // Limits and timer ids.

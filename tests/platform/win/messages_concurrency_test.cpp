@@ -187,6 +187,45 @@ TEST(Messages, StaleHandlesFailWithoutEffect) {
   EXPECT_EQ(wrongDeliveries.load(), 0);
 }
 
+// A window destroyed by another thread while its own thread sends it message after message: each
+// send either reaches the window whole or finds it gone, and the sender then stops (ThreadSanitizer
+// also checks that the destruction and the dispatch share the window's record soundly).
+TEST(Messages, AWindowDestroyedByAnotherThreadWhileItsMessagesRun) {
+  constexpr int kRounds = 20;
+  std::atomic<int> roundsEnded{0};
+  auto d = test::StartSession([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      std::atomic<HWND> window{0};
+      std::atomic<int> delivered{0};
+      Signal made;
+      IThread owner(new LoopThread([&]() -> LoopThread::Teardown {
+        FunctionHandler counts(kMsgData, [&](IEvent&) {
+          delivered++;
+          return MRESULT(1);
+        });
+        HWND hwnd = WinCreateWindow(HWND_OBJECT, "#pl_object", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+        counts.handleEventsFor(hwnd);
+        window = hwnd;
+        made.Post();
+        while (WinSendMsg(hwnd, kMsgData, 0, 0) == 1) {
+        }
+        roundsEnded++;
+        return nullptr;
+      }));
+      made.Wait();
+      while (delivered.load() < 50) DosSleep(0);
+      EXPECT_TRUE(WinDestroyWindow(window));
+      WinPostQueueMsg(owner.messageQueue(), WM_QUIT, 0, 0);
+      TID tid = owner.id();
+      DosWaitThread(&tid, DCWW_WAIT);
+    }
+    return 0;
+  });
+  auto r = d->WaitForExit();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(roundsEnded.load(), kRounds);
+}
+
 TEST(Messages, QuitEndsAModalLoopAndTheLoopAroundIt) {
   std::atomic<bool> modalEnded{false}, outerEnded{false};
   auto d = test::StartSession([&] {

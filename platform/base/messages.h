@@ -50,6 +50,20 @@ inline constexpr ULONG WM_BUTTON3UP = 0x0078;
 inline constexpr ULONG WM_BUTTON3DBLCLK = 0x0079;
 inline constexpr ULONG WM_CHAR = 0x007A;
 inline constexpr ULONG WM_CONTEXTMENU = 0x0424;
+// Messages to menu windows (the frame's minimise and maximise buttons answer the item
+// attribute ones too).
+inline constexpr ULONG MM_INSERTITEM = 0x0180;
+inline constexpr ULONG MM_DELETEITEM = 0x0181;
+inline constexpr ULONG MM_QUERYITEM = 0x0182;
+inline constexpr ULONG MM_QUERYITEMCOUNT = 0x0184;
+inline constexpr ULONG MM_STARTMENUMODE = 0x0185;
+inline constexpr ULONG MM_ENDMENUMODE = 0x0186;
+inline constexpr ULONG MM_SELECTITEM = 0x0189;
+inline constexpr ULONG MM_QUERYITEMTEXT = 0x018B;
+inline constexpr ULONG MM_SETITEMTEXT = 0x018E;
+inline constexpr ULONG MM_QUERYITEMATTR = 0x0191;
+inline constexpr ULONG MM_SETITEMATTR = 0x0192;
+inline constexpr ULONG MM_ISITEMVALID = 0x0193;
 inline constexpr ULONG WM_USER = 0x1000;
 
 // WM_SYSCOMMAND codes.

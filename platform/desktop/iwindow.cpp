@@ -1,4 +1,4 @@
-#include "platform/win/iwindow.h"
+#include "platform/desktop/iwindow.h"
 
 #include "platform/desktop/desktop_lock.h"
 #include "platform/desktop/pmdesktop.h"
@@ -118,11 +118,7 @@ IWindow& IWindow::setBackgroundColor(const IColor& c) {
   return *this;
 }
 
-IWindow* IWindow::windowWithHandle(HWND hwnd) {
-  pl::desktop::Locked lock;
-  auto w = pl::win::Find(hwnd);
-  return w ? w->wrapper : nullptr;
-}
+IWindow* IWindow::windowWithHandle(HWND hwnd) { return pl::win::WrapperOf(hwnd); }
 
 namespace {
 class DesktopWindow : public IWindow {

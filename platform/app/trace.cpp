@@ -1,4 +1,4 @@
-#include "platform/diag/trace.h"
+#include "platform/app/trace.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/diag/log.h"
+#include "platform/thread/kernel.h"
 
 namespace pl::trace {
 
@@ -24,6 +25,12 @@ std::mutex g_mutex;
 std::atomic<int> g_loaded{0};  // 0: not read, 1: off, 2: on
 Settings g_settings;
 std::atomic<unsigned long> g_sequence{0};
+
+// The layer's number of the calling thread, or 0 for a thread the layer does not know.
+unsigned long ThreadNumber() {
+  auto* t = pl::kernel::CurrentRaw();
+  return t ? t->tid : 0;
+}
 
 const char* Env(const char* a, const char* b) {
   const char* v = std::getenv(a);
@@ -62,7 +69,7 @@ void WriteLine(const char* text) {
   std::string line;
   if (g_settings.mode == Mode::Prefix) {
     char prefix[48];
-    std::snprintf(prefix, sizeof prefix, "%08lu %lu ", g_sequence.fetch_add(1) + 1, pl::log::CurrentThreadNumber());
+    std::snprintf(prefix, sizeof prefix, "%08lu %lu ", g_sequence.fetch_add(1) + 1, ThreadNumber());
     line = prefix;
   }
   line += text;

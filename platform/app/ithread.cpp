@@ -1,9 +1,10 @@
-#include "platform/thread/ithread.h"
+#include "platform/app/ithread.h"
 
 #include "platform/diag/iexception.h"
 #include "platform/thread/kernel.h"
 #include "platform/thread/pmdos.h"
 #include "platform/thread/process_internal.h"
+#include "platform/desktop/pmdesktop.h"
 #include "platform/win/pmwin.h"
 
 using namespace pl::kernel;
