@@ -363,8 +363,12 @@ LONG PNGFileProcessor::ReadTransparencyChunk() {
 
 LONG PNGFileProcessor::SkipChunkData() {
   Decoder& d = *pDecoder;
-  while (d.chunkLeft > 0)
+  // A chunk may hold 2 GiB, which takes seconds to read through: the stop request is looked at
+  // between its reads too.
+  while (d.chunkLeft > 0) {
+    if (d.StopRequested()) return PNG_STOPPED;
     if (d.ReadChunkData(PNG_CHUNK_BUFFER_SIZE) == 0) return PNG_READ_FAILED;
+  }
   d.input = {};
   return PNG_OK;
 }

@@ -9,6 +9,7 @@
 #include "shell/process.h"
 #include "shell/product_information.h"
 #include "shell/services/error_box.h"
+#include "shell/services/load_stop.h"
 #include "shell/services/taveno.h"
 #include "shell/services/taveno_configuration.h"
 
@@ -99,6 +100,9 @@ IBase::Boolean uiApplicationWindow::systemCommand(ICommandEvent& event) {
   IFUNCTRACE_DEVELOP();
   if (event.commandId() != SC_CLOSE) return false;
   SetState(RUNSTATE_EXITING);
+  // The workers end with the process, which gives them only a moment after the main window's
+  // loop ends: a load in progress stops between its chunks and records, as on Exit.
+  load_stop::Request();
   postEvent(WM_QUIT);
   return true;
 }
