@@ -257,7 +257,7 @@ pl::process::SessionResult Driver::WaitForExit(int realTimeoutMs) {
     }
     pl::log::Write("driver: the program did not end; ending the session by force; threads:%s", left.c_str());
     pl::kernel::SetTerminating();
-    WaitUntil([this] {
+    WaitUntil([] {
       auto r = pl::process::Result();
       return r.threadsLeft.empty();
     }, 600000, 5000);
