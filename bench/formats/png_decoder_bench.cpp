@@ -1,8 +1,8 @@
-// The inflate decoder against zlib's inflate on the same streams, and the whole PNG decode to the
-// work file of the 800 x 800 frame with 2000 compressed text chunks (each 200 KiB inflated)
-// after its header, beside the frame without them. Two grey images, made here from the Voyager
-// frame: 800 x 800 as it is, and 4000 x 4000 tiled from it with noise added. Goal: inflate at
-// most 0.8 x zlib's time. The PNG decode beside libpng and libspng is pngfiles_bench.
+// The whole PNG decode to the work file of the 800 x 800 frame with 2000 compressed text chunks
+// (each 200 KiB inflated) after its header, beside the frame without them, and of two grey
+// images made here from the Voyager frame: 800 x 800 as it is, and 4000 x 4000 tiled from it with
+// noise added. The inflate beside zlib and libdeflate is inflate_bench; the PNG decode beside
+// libpng and libspng is pngfiles_bench.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <stdlib.h>
@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "formats/inflate.h"
 #include "formats/pngproc.h"
 
 namespace {
@@ -29,8 +28,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct Image {
   std::string path;   // the PNG file
-  Bytes zlibStream;   // its IDAT data
-  size_t rawBytes = 0;  // filtered rows: what the stream inflates to
+  size_t rawBytes = 0;  // filtered rows: what the image data inflates to
 };
 
 class Fixture {
@@ -117,88 +115,12 @@ class Fixture {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
-
-    std::ifstream pin(img.path, std::ios::binary);
-    Bytes file((std::istreambuf_iterator<char>(pin)), {});
-    for (size_t p = 8; p + 12 <= file.size();) {
-      uint32_t len = (uint32_t{file[p]} << 24) | (uint32_t{file[p + 1]} << 16) | (uint32_t{file[p + 2]} << 8) | file[p + 3];
-      if (std::memcmp(&file[p + 4], "IDAT", 4) == 0)
-        img.zlibStream.insert(img.zlibStream.end(), file.begin() + p + 8, file.begin() + p + 8 + len);
-      p += 12 + len;
-    }
     return img;
   }
 
   std::string dir_;
   Image small_, large_, flood_;
 };
-
-// Feeds the stream in 8192-byte slices, as the PNG decoder's chunk buffer does; output is dropped.
-class BenchHooks : public InflateHooks {
- public:
-  BenchHooks(const Bytes& stream, InflateInput& input) : stream_(stream), input_(input) {
-    at_ = std::min<size_t>(8192, stream_.size() - 2);
-    input_.next = stream_.data() + 2;  // after the zlib header
-    input_.count = at_;
-    at_ += 2;
-  }
-  int NextCompressedByte() override {
-    if (at_ >= stream_.size()) return -10;
-    size_t n = std::min<size_t>(8192, stream_.size() - at_);
-    input_.next = stream_.data() + at_ + 1;
-    input_.count = n - 1;
-    at_ += n;
-    return stream_[at_ - n];
-  }
-  int FlushInflateWindow(size_t count) override {
-    flushed += count;
-    return 0;
-  }
-  size_t flushed = 0;
-
- private:
-  const Bytes& stream_;
-  InflateInput& input_;
-  size_t at_ = 0;
-};
-
-template <class Decoder>
-void BM_InflateOurs(benchmark::State& state) {
-  const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
-  std::vector<BYTE> window(32768 + INFLATE_WINDOW_SLACK);
-  for (auto _ : state) {
-    InflateInput input;
-    BenchHooks hooks(img.zlibStream, input);
-    Decoder decoder(hooks, input);
-    if (decoder.InflateStream(window.data(), 32768) != 0 || hooks.flushed != img.rawBytes)
-      state.SkipWithError("inflate failed");
-    benchmark::DoNotOptimize(window.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
-}
-
-void BM_InflateZlib(benchmark::State& state) {
-  const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
-  std::vector<BYTE> out(32768);
-  for (auto _ : state) {
-    z_stream z{};
-    inflateInit(&z);
-    z.next_in = const_cast<Bytef*>(img.zlibStream.data());
-    z.avail_in = static_cast<uInt>(img.zlibStream.size());
-    size_t total = 0;
-    int rc;
-    do {
-      z.next_out = out.data();
-      z.avail_out = static_cast<uInt>(out.size());
-      rc = inflate(&z, Z_NO_FLUSH);
-      total += out.size() - z.avail_out;
-    } while (rc == Z_OK);
-    inflateEnd(&z);
-    if (rc != Z_STREAM_END || total != img.rawBytes) state.SkipWithError("zlib failed");
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
-}
 
 void BM_DecodePngOurs(benchmark::State& state) {
   const Image& img = Fixture::Get().image(static_cast<int>(state.range(0)));
@@ -212,11 +134,8 @@ void BM_DecodePngOurs(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * img.rawBytes));
 }
 
-// Argument 0: 800 x 800; 1: 4000 x 4000 with noise.
-BENCHMARK(BM_InflateOurs<FastInflateDecoder>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InflateZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InflateOurs<InflateDecoder>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-// Argument 2: the 800 x 800 frame with the text flood (compare with argument 0).
+// Argument 0: 800 x 800; 1: 4000 x 4000 with noise; 2: the 800 x 800 frame with the text flood
+// (compare with argument 0).
 BENCHMARK(BM_DecodePngOurs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
