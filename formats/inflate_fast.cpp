@@ -67,33 +67,31 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
 }
 
 // Copies a match of a distance up to W, whose source lies in the linear buffer's history or the
-// cycle, with room for kCopyOvershoot bytes past its end. Distances of 16 and more copy 16
-// bytes at a time, 8 to 15 eight at a time (each block reads only bytes already written);
-// distance 1 repeats its byte by words; distances 2 to 7 overlap their own output and go byte
-// by byte until a multiple of the distance of 8 or more is written, then by words from that
-// far back.
+// cycle, with room for kCopyOvershoot bytes past its end. Distances of 8 and more copy 8 bytes at
+// a time, each word read only from bytes already written; the first 32 bytes unconditionally, as
+// most matches end within them. A shorter distance is a pattern of that period: its bytes,
+// repeated over a word in a register, are stored every whole number of periods, so no store
+// waits for a load of the bytes just written. One test of the distance: a branch that a mixture
+// of distances makes the processor guess wrong costs more than the copies it would save.
 [[gnu::always_inline]] inline void CopyMatchWords(BYTE* dst, uint32_t distance, uint32_t length) {
   const BYTE* src = dst - distance;
-  // The first 32 bytes unconditionally: most matches end within them.
-  if (distance >= 16) {
-    Copy16(dst, src);
-    Copy16(dst + 16, src + 16);
-    for (uint32_t i = 32; i < length; i += 16) Copy16(dst + i, src + i);
-  } else if (distance >= 8) {
+  if (distance >= 8) {
     Copy8(dst, src);
     Copy8(dst + 8, src + 8);
     Copy8(dst + 16, src + 16);
     Copy8(dst + 24, src + 24);
     for (uint32_t i = 32; i < length; i += 8) Copy8(dst + i, src + i);
-  } else if (distance == 1) {
-    const uint64_t pattern = dst[-1] * 0x0101010101010101ull;
-    for (uint32_t i = 0; i < 32; i += 8) std::memcpy(dst + i, &pattern, 8);
-    for (uint32_t i = 32; i < length; i += 8) std::memcpy(dst + i, &pattern, 8);
   } else {
-    const uint32_t wide = distance * ((8 + distance - 1) / distance);
-    const uint32_t head = std::min(length, wide);
-    for (uint32_t i = 0; i < head; i++) dst[i] = src[i];
-    for (uint32_t i = head; i < length; i += 8) Copy8(dst + i, dst + i - wide);
+    // The distance's bytes repeated over a word, stored every whole number of periods.
+    static constexpr uint64_t kRepeat[8] = {0, 0x0101010101010101ull, 0x0001000100010001ull, 0x0001000001000001ull,
+                                            0x0000000100000001ull, 0x0000010000000001ull, 0x0001000000000001ull,
+                                            0x0100000000000001ull};
+    static constexpr uint8_t kStride[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+    uint64_t w;
+    std::memcpy(&w, src, 8);
+    const uint64_t pattern = (w & Mask(8 * distance)) * kRepeat[distance];
+    const uint32_t stride = kStride[distance];
+    for (uint32_t i = 0; i < length; i += stride) std::memcpy(dst + i, &pattern, 8);
   }
 }
 
@@ -101,6 +99,17 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
 // move of the last W bytes to its start comes once per that many flushes (256 KiB in all at
 // W = 32 KiB: within a core's second-level cache, and fewer moves than with 3 windows).
 constexpr uint32_t kLinearCycles = 7;
+
+// A block's two fast tables with their span tables.
+struct FastCodes {
+  const uint32_t* literals;
+  const uint8_t* literalSpans;
+  const uint32_t* distances;
+  const uint8_t* distanceSpans;
+};
+
+constexpr FastCodes kFixedFastCodes{kFixedFastLiteral.entries, kFixedFastLiteral.spans, kFixedFastDistance.entries,
+                                    kFixedFastDistance.spans};
 
 }  // namespace
 
@@ -126,6 +135,8 @@ struct FastInflateDecoder::State {
   std::unique_ptr<BYTE[]> linear{new BYTE[(1 + kLinearCycles) * INFLATE_MAX_WINDOW + kCopyOvershoot]()};
   std::unique_ptr<uint32_t[]> literalFast{new uint32_t[FastTableCapacity(kFastLiteralBits)]};
   std::unique_ptr<uint32_t[]> distanceFast{new uint32_t[FastTableCapacity(kFastDistanceBits)]};
+  std::unique_ptr<uint8_t[]> literalSpans{new uint8_t[FastTableCapacity(kFastLiteralBits)]};
+  std::unique_ptr<uint8_t[]> distanceSpans{new uint8_t[FastTableCapacity(kFastDistanceBits)]};
 
   State(InflateHooks& h, InflateInput& i) : hooks(&h), input(&i) {}
 
@@ -207,14 +218,15 @@ struct FastInflateDecoder::State {
     return rc;
   }
 
-  int InflateFixedBlock() { return InflateCodes(kFixedFastLiteral.entries, kFixedFastDistance.entries); }
+  int InflateFixedBlock() { return InflateCodes(kFixedFastCodes); }
   int InflateDynamicCodes(const uint8_t* lengths, unsigned literalCount, unsigned distanceCount);
-  int DecodeCarefully(const uint32_t* table, unsigned bits, uint32_t& entry);
-  int InflateCodes(const uint32_t* literals, const uint32_t* distances);
-  int FastLoop(const uint32_t* literals, const uint32_t* distances);
-  int FastLoopBody(const uint32_t* literals, const uint32_t* distances);
-  int FastLoopGeneric(const uint32_t* literals, const uint32_t* distances);
-  int FastLoopBmi2(const uint32_t* literals, const uint32_t* distances);
+  int DecodeCarefully(const uint32_t* table, const uint8_t* spans, unsigned bits, uint32_t& entry);
+  int InflateCodes(const FastCodes& codes);
+  int FastLoop(const FastCodes& codes);
+  template <bool Bmi2>
+  int FastLoopBody(const FastCodes& codes);
+  int FastLoopGeneric(const FastCodes& codes);
+  int FastLoopBmi2(const FastCodes& codes);
   void CopyMatchInWindow(uint32_t length, uint32_t distance);
   int CopyMatch(uint32_t length, uint32_t distance);
 };
@@ -264,28 +276,29 @@ int FastInflateDecoder::State::InflateDynamicCodes(const uint8_t* lengths, unsig
   int width = kLiteralWidth;
   const unsigned coverage = LengthCoverage(literalWidth, distanceWidth, ShortestCode(distanceLengths, distanceCount));
   int rc = BuildFastTable(lengths, literalCount, 257, kLengthBase, kLengthExtra, coverage, kFastLiteralBits,
-                          literalFast.get(), FastTableCapacity(kFastLiteralBits), width);
+                          literalFast.get(), literalSpans.get(), FastTableCapacity(kFastLiteralBits), width);
   if (rc != 0) return rc;
   width = kDistanceWidth;
   rc = BuildFastTable(distanceLengths, distanceCount, 0, kDistanceBase, kDistanceExtra, literalWidth, kFastDistanceBits,
-                      distanceFast.get(), FastTableCapacity(kFastDistanceBits), width);
+                      distanceFast.get(), distanceSpans.get(), FastTableCapacity(kFastDistanceBits), width);
   if (rc > 1) return rc;
   if (literalWidth == 0) return INFLATE_INVALID_DATA;  // no codes: the first symbol cannot be decoded
-  if (distanceWidth == 0) FillEmptyFastTable(distanceFast.get(), kFastDistanceBits);
-  return InflateCodes(literalFast.get(), distanceFast.get());
+  if (distanceWidth == 0) FillEmptyFastTable(distanceFast.get(), distanceSpans.get(), kFastDistanceBits);
+  return InflateCodes(FastCodes{literalFast.get(), literalSpans.get(), distanceFast.get(), distanceSpans.get()});
 }
 
 // One symbol through a fast table, taking input bytes one at a time while the bits held are
 // fewer than the span of the entry they select (missing bits read as 0). Once they are enough the
 // entry is the right one: the bits that select it are all real.
-int FastInflateDecoder::State::DecodeCarefully(const uint32_t* table, unsigned bits, uint32_t& entry) {
+int FastInflateDecoder::State::DecodeCarefully(const uint32_t* table, const uint8_t* spans, unsigned bits,
+                                               uint32_t& entry) {
   for (;;) {
     const uint64_t held = bitBuffer & Low64(bitCount);
-    uint32_t e = table[held & LowBits(bits)];
-    if (FastIsLink(e)) e = table[FastLinkStart(e, bits) + ((held >> bits) & LowBits(FastCodeLength(e)))];
-    if (bitCount >= FastSpan(e)) {
-      NoteSpan(FastSpan(e));
-      entry = e;
+    uint32_t at = static_cast<uint32_t>(held & LowBits(bits));
+    if (FastIsLink(table[at])) at = FastLinkStart(table[at], bits) + ((held >> bits) & LowBits(FastCodeLength(table[at])));
+    if (bitCount >= spans[at]) {
+      NoteSpan(spans[at]);
+      entry = table[at];
       return 0;
     }
     if (int rc = FetchByte()) return rc;
@@ -294,12 +307,12 @@ int FastInflateDecoder::State::DecodeCarefully(const uint32_t* table, unsigned b
 
 // Literals and matches until the end-of-block code: the fast loop while it can run, else one
 // symbol the careful way, as the readable decoder takes it.
-int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint32_t* distances) {
+int FastInflateDecoder::State::InflateCodes(const FastCodes& codes) {
   for (;;) {
-    if (int rc = FastLoop(literals, distances)) return rc < 0 ? 0 : rc;
+    if (int rc = FastLoop(codes)) return rc < 0 ? 0 : rc;
 
     uint32_t e;
-    if (int rc = DecodeCarefully(literals, kFastLiteralBits, e)) return rc;
+    if (int rc = DecodeCarefully(codes.literals, codes.literalSpans, kFastLiteralBits, e)) return rc;
     if (FastIsInvalid(e)) return INFLATE_INVALID_DATA;
     DropBits(FastCodeLength(e));
     if (FastIsLiteral(e)) {
@@ -311,7 +324,7 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
     const uint32_t length = FastValue(e) + PeekBits(FastExtra(e));
     DropBits(FastExtra(e));
 
-    if (int rc = DecodeCarefully(distances, kFastDistanceBits, e)) return rc;
+    if (int rc = DecodeCarefully(codes.distances, codes.distanceSpans, kFastDistanceBits, e)) return rc;
     if (!FastIsBase(e)) return INFLATE_INVALID_DATA;
     DropBits(FastCodeLength(e));
     if (int rc = NeedBits(FastExtra(e))) return rc;
@@ -326,8 +339,10 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
 // would make the compiler reload them at every step; the members are read only on rare paths,
 // which they stay right for, as the loop changes none of them. Returns 0 when it stops for lack
 // of input or room, -1 at the end of the block, or a failure code.
-[[gnu::always_inline]] inline int FastInflateDecoder::State::FastLoopBody(const uint32_t* literals,
-                                                                          const uint32_t* distances) {
+template <bool Bmi2>
+[[gnu::always_inline]] inline int FastInflateDecoder::State::FastLoopBody(const FastCodes& codes) {
+  const uint32_t* const literals = codes.literals;
+  const uint32_t* const distances = codes.distances;
   // Windows below the room (256 bytes) are decoded on the careful path alone.
   if (inEnd - in < kFastFirstInputBytes || windowSize < kFastWindowRoom || windowPos > windowSize - kFastWindowRoom)
     return 0;
@@ -369,17 +384,28 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
     bits >>= (e & 63);
     count -= e;
   };
-  // The extra bits above the code, from the bits as they were before the entry was consumed.
+  // The extra bits above the code, from the bits as they were before the entry was consumed; the
+  // entry is one whose span bits are 0. With BMI2 the entry itself is the mask's width (its low
+  // byte) and the shift's count (bits 8-13).
   auto extraBits = [](uint64_t before, uint32_t e) INFLATE_INLINE {
-    return static_cast<uint32_t>((before & Mask(FastConsume(e))) >> FastCodeLength(e));
+    if constexpr (Bmi2) {
+      // The lambda does not take the loop's target, so the instruction is named here.
+      uint64_t low;
+      asm("bzhi %2, %1, %0" : "=r"(low) : "r"(before), "r"(uint64_t{e}));
+      return static_cast<uint32_t>(low >> ((e >> 8) & 63));
+    } else
+      return static_cast<uint32_t>((before & Mask(FastConsume(e))) >> FastCodeLength(e));
   };
   // The consumed bits' position in the stream, for the rare entries whose span is noted.
   auto position = [&]() INFLATE_INLINE { return startBits + (next - start) * 8 - static_cast<int64_t>(count & 63); };
   auto note = [&](uint32_t e) INFLATE_INLINE { furthest = std::max<int64_t>(furthest, position() + FastSpan(e)); };
 
   // Each round starts with the entry of its first symbol looked up and at least 56 bits held,
-  // and ends by refilling and looking up the next round's first entry: after a match, before
-  // the copy, so that the lookup is already done when the copy's branches have settled.
+  // and ends by looking up the next round's first entry and refilling. The lookup comes first,
+  // from the bits the refill found: a refill fills all 64 bits of `bits` with input, and a round
+  // consumes at most 48 of them (three literals of the first level, or up to two of them and a
+  // match), so at least the 11 a lookup reads are still there. The lookup then does not wait for
+  // the refill, nor, after a match, for the copy, which the refill follows.
   refill();
   uint32_t e = lookup(literals, kFastLiteralBits);
   do {
@@ -394,8 +420,8 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
         if (FastIsLiteral(e)) {
           consume(e);
           *dst++ = static_cast<BYTE>(e >> 16);
-          refill();
           e = lookup(literals, kFastLiteralBits);
+          refill();
           continue;
         }
       }
@@ -423,10 +449,11 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
           rc = INFLATE_INVALID_DATA;
           break;
         }
+        e &= ~(FAST_EXCEPTIONAL | FAST_SPAN_BITS);  // noted: now a plain length
       }
     }
-    const uint32_t lengthEntry = e;
     uint64_t before = bits;
+    const uint64_t lengthBits = bits;
     consume(e);
     uint32_t length = (e >> 16) + extraBits(before, e);  // a base entry: bit 31 is clear
 
@@ -435,21 +462,28 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
       if (FastIsLink(e)) e = follow(distances, kFastDistanceBits, e);
       if (e & FAST_EXCEPTIONAL) note(e);
       if (FastIsInvalid(e)) {
-        // No lookup follows to cover the length's lookahead: note it from where it started.
-        furthest = std::max<int64_t>(furthest, position() - FastConsume(lengthEntry) + FastSpan(lengthEntry));
+        // No lookup follows to cover the length's lookahead: note it from where it started,
+        // with its span found again from the bits that selected it.
+        uint32_t at = static_cast<uint32_t>(lengthBits & LowBits(kFastLiteralBits));
+        if (FastIsLink(literals[at]))
+          at = FastLinkStart(literals[at], kFastLiteralBits) +
+               static_cast<uint32_t>((lengthBits >> kFastLiteralBits) & Mask(FastCodeLength(literals[at])));
+        const uint32_t lengthEntry = literals[at];
+        furthest = std::max<int64_t>(furthest, position() - FastConsume(lengthEntry) + codes.literalSpans[at]);
         rc = INFLATE_INVALID_DATA;
         break;
       }
+      e &= ~(FAST_EXCEPTIONAL | FAST_SPAN_BITS);
     }
     before = bits;
     consume(e);
     uint32_t distance = (e >> 16) + extraBits(before, e);
-    refill();
     const uint32_t following = lookup(literals, kFastLiteralBits);
 
     if (distance > size) [[unlikely]]
       distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
     CopyMatchWords(dst, distance, length);
+    refill();
     dst += length;
     e = following;
   } while (next <= inputLimit && dst <= dstLimit);
@@ -462,20 +496,17 @@ int FastInflateDecoder::State::InflateCodes(const uint32_t* literals, const uint
   return rc;
 }
 
-int FastInflateDecoder::State::FastLoopGeneric(const uint32_t* literals, const uint32_t* distances) {
-  return FastLoopBody(literals, distances);
-}
+int FastInflateDecoder::State::FastLoopGeneric(const FastCodes& codes) { return FastLoopBody<false>(codes); }
 
 // The same loop where the processor has BMI1 and BMI2, whose shifts by a variable count and
 // masks of the low bits are single instructions; chosen at run time.
-[[gnu::target("bmi,bmi2")]] int FastInflateDecoder::State::FastLoopBmi2(const uint32_t* literals,
-                                                                         const uint32_t* distances) {
-  return FastLoopBody(literals, distances);
+[[gnu::target("bmi,bmi2")]] int FastInflateDecoder::State::FastLoopBmi2(const FastCodes& codes) {
+  return FastLoopBody<true>(codes);
 }
 
-int FastInflateDecoder::State::FastLoop(const uint32_t* literals, const uint32_t* distances) {
+int FastInflateDecoder::State::FastLoop(const FastCodes& codes) {
   static const bool bmi2 = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-  return bmi2 ? FastLoopBmi2(literals, distances) : FastLoopGeneric(literals, distances);
+  return bmi2 ? FastLoopBmi2(codes) : FastLoopGeneric(codes);
 }
 
 // A match that ends at the window's end or before it.

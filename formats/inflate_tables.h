@@ -380,11 +380,15 @@ static_assert(kFixedCodes.literalWidth == 7 && kFixedCodes.distanceWidth == 5);
 //   bit 7       FAST_LINK (with bit 6): value is where the sub-table starts, counted from the
 //               end of the first level, and bits 8-11 its width
 //   bits 8-11   the code's length
-//   bits 12-15  the code's span: the bits the readable decoder holds before it can act on it
+//   bits 12-15  in an exceptional entry only, the code's span: the bits the readable decoder
+//               holds before it can act on it. They are 0 in every other entry, whose low byte
+//               is then its count and whose bits 8-13 its code's length: the fast loop gives
+//               the entry itself as a shift count or a mask width.
 //   bits 16-30  value: the byte, the base length or distance (at most 24577), or
 //               kFastEndValue / kFastInvalidValue
 //   bit 31      FAST_LITERAL, so that a literal is told by the entry's sign, before anything else
 // A sub-table entry holds its code's whole length, so it is used exactly like a first-level one.
+// Beside each table, a byte per entry holds every entry's span, for the careful path.
 //
 // The span lets the fast decoder take input bytes exactly when the readable one would. It need
 // not be noted for most entries: every lookup holds at least the first-level width of its table,
@@ -407,12 +411,16 @@ inline constexpr uint32_t FAST_LITERAL = 1u << 31;
 inline constexpr uint32_t kFastEndValue = 0x7FFF;
 inline constexpr uint32_t kFastInvalidValue = 0x7FFE;
 
+inline constexpr uint32_t FAST_SPAN_BITS = 0xF000;
+
 constexpr uint32_t MakeFastEntry(uint32_t flags, unsigned consume, unsigned length, unsigned span, uint32_t value) {
-  return consume | flags | (length << 8) | (span << 12) | (value << 16);
+  const uint32_t spanBits = (flags & FAST_EXCEPTIONAL) != 0 ? span << 12 : 0;
+  return consume | flags | (length << 8) | spanBits | (value << 16);
 }
 constexpr unsigned FastConsume(uint32_t e) { return e & 31; }
 constexpr unsigned FastCodeLength(uint32_t e) { return (e >> 8) & 15; }
 constexpr unsigned FastExtra(uint32_t e) { return FastConsume(e) - FastCodeLength(e); }
+// The span of an exceptional entry (the span table holds every entry's).
 constexpr unsigned FastSpan(uint32_t e) { return (e >> 12) & 15; }
 constexpr uint32_t FastValue(uint32_t e) { return (e >> 16) & 0x7FFF; }
 constexpr uint32_t FastLinkStart(uint32_t e, unsigned bits) { return (1u << bits) + FastValue(e); }
@@ -462,6 +470,7 @@ constexpr uint32_t FastEntryFor(int value, unsigned simpleCount, const uint16_t*
 // codes still to come can fill (the set is complete with its dummy codes).
 struct FastTableFill {
   uint32_t* out = nullptr;
+  uint8_t* spans = nullptr;  // beside `out`, entry for entry
   uint32_t capacity = 0;
   unsigned bits = 0;
   unsigned count = 0, simpleCount = 0;
@@ -489,7 +498,10 @@ struct FastTableSink {
     const uint32_t entry = FastEntryFor(index < f->count ? static_cast<int>(index) : -1, f->simpleCount, f->base,
                                         f->extra, length, span, f->followingWidth);
     if (length <= bits) {
-      for (uint32_t at = code; at < (1u << bits); at += 1u << length) f->out[at] = entry;
+      for (uint32_t at = code; at < (1u << bits); at += 1u << length) {
+        f->out[at] = entry;
+        f->spans[at] = static_cast<uint8_t>(span);
+      }
     } else {
       if ((code & LowBits(bits)) != f->prefix) {
         f->prefix = code & LowBits(bits);
@@ -509,23 +521,27 @@ struct FastTableSink {
         f->subBits = sub;
         f->used += 1u << sub;
         f->out[f->prefix] = MakeFastEntry(FAST_EXCEPTIONAL | FAST_LINK, 0, sub, 0, f->subStart - (1u << bits));
+        f->spans[f->prefix] = 0;
       }
-      for (uint32_t at = code >> bits; at < (1u << f->subBits); at += 1u << (length - bits))
+      for (uint32_t at = code >> bits; at < (1u << f->subBits); at += 1u << (length - bits)) {
         f->out[f->subStart + at] = entry;
+        f->spans[f->subStart + at] = static_cast<uint8_t>(span);
+      }
     }
     f->remaining[length]--;
   }
 };
 
-// Builds the fast table of one code set, and checks it as BuildHuffmanTables does: returns its
-// result (0 complete, 1 incomplete, 2 over-subscribed), or 3 when `capacity` is too small. width:
-// in, the readable first-level width wanted; out, the one the readable decoder uses. An empty set
-// (width 0) fills nothing.
+// Builds the fast table of one code set, and its span table (`capacity` entries each), and
+// checks it as BuildHuffmanTables does: returns its result (0 complete, 1 incomplete, 2
+// over-subscribed), or 3 when `capacity` is too small. width: in, the readable first-level width
+// wanted; out, the one the readable decoder uses. An empty set (width 0) fills nothing.
 constexpr int BuildFastTable(const uint8_t* lengths, unsigned count, unsigned simpleCount, const uint16_t* base,
                              const uint8_t* extra, unsigned followingWidth, unsigned bits, uint32_t* out,
-                             uint32_t capacity, int& width) {
+                             uint8_t* spans, uint32_t capacity, int& width) {
   FastTableFill f{};
   f.out = out;
+  f.spans = spans;
   f.capacity = capacity;
   f.bits = bits;
   f.count = count;
@@ -541,14 +557,18 @@ constexpr int BuildFastTable(const uint8_t* lengths, unsigned count, unsigned si
 
 // A distance table for a block without distance codes: every lookup is invalid at once, with
 // nothing fetched, as the readable decoder fails on a set without codes.
-constexpr void FillEmptyFastTable(uint32_t* out, unsigned bits) {
-  for (uint32_t i = 0; i < (1u << bits); i++) out[i] = MakeFastEntry(FAST_EXCEPTIONAL, 0, 0, 0, kFastInvalidValue);
+constexpr void FillEmptyFastTable(uint32_t* out, uint8_t* spans, unsigned bits) {
+  for (uint32_t i = 0; i < (1u << bits); i++) {
+    out[i] = MakeFastEntry(FAST_EXCEPTIONAL, 0, 0, 0, kFastInvalidValue);
+    spans[i] = 0;
+  }
 }
 
 // The fixed codes' fast tables: every fixed code fits the first level, so no sub-table.
 template <unsigned Bits>
 struct FixedFastTable {
   uint32_t entries[1u << Bits] = {};
+  uint8_t spans[1u << Bits] = {};
   int result = -1;
 };
 
@@ -557,7 +577,7 @@ constexpr FixedFastTable<kFastLiteralBits> MakeFixedFastLiteral() {
   int width = kFixedLiteralWidth;
   t.result = BuildFastTable(kFixedCodes.literalLengths, kMaxLiteralCodes, 257, kLengthBase, kLengthExtra,
                             LengthCoverage(kFixedLiteralWidth, kFixedDistanceWidth, 5), kFastLiteralBits, t.entries,
-                            1u << kFastLiteralBits, width);
+                            t.spans, 1u << kFastLiteralBits, width);
   return t;
 }
 
@@ -566,7 +586,7 @@ constexpr FixedFastTable<kFastDistanceBits> MakeFixedFastDistance() {
   int width = kFixedDistanceWidth;
   t.result = BuildFastTable(kFixedCodes.distanceLengths, 30, 0, kDistanceBase, kDistanceExtra,
                             static_cast<unsigned>(kFixedCodes.literalWidth), kFastDistanceBits, t.entries,
-                            1u << kFastDistanceBits, width);
+                            t.spans, 1u << kFastDistanceBits, width);
   return t;
 }
 

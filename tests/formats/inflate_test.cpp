@@ -637,8 +637,9 @@ TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
     // and width.
     const unsigned bits = literal ? kFastLiteralBits : kFastDistanceBits;
     std::vector<uint32_t> fast(FastTableCapacity(bits));
+    std::vector<uint8_t> spans(FastTableCapacity(bits));
     int fastWidth = literal ? kLiteralWidth : kDistanceWidth;
-    ASSERT_EQ(BuildFastTable(lengths.data(), count, simple, base, extra, 6, bits, fast.data(),
+    ASSERT_EQ(BuildFastTable(lengths.data(), count, simple, base, extra, 6, bits, fast.data(), spans.data(),
                              static_cast<uint32_t>(fast.size()), fastWidth),
               rc);
     ASSERT_EQ(fastWidth, width);
@@ -647,10 +648,14 @@ TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
     if (rc > 1 || width == 0) continue;
     for (uint32_t pattern = 0; pattern < (1u << 15); pattern++) {
       ReadableLookup r = WalkHuffmanTables(readable, width, pattern);
-      uint32_t e = fast[pattern & LowBits(bits)];
-      if (FastIsLink(e)) e = fast[FastLinkStart(e, bits) + ((pattern >> bits) & LowBits(FastCodeLength(e)))];
+      uint32_t at = pattern & LowBits(bits);
+      if (FastIsLink(fast[at])) at = FastLinkStart(fast[at], bits) + ((pattern >> bits) & LowBits(FastCodeLength(fast[at])));
+      const uint32_t e = fast[at];
       ASSERT_FALSE(FastIsLink(e)) << "pattern " << pattern;
-      ASSERT_EQ(FastSpan(e), r.span) << "pattern " << pattern;
+      ASSERT_EQ(spans[at], r.span) << "pattern " << pattern;
+      // An exceptional entry carries its span; any other has those bits clear, so that the fast
+      // loop can use the entry as a shift count and a mask width.
+      ASSERT_EQ(e & FAST_SPAN_BITS, (e & FAST_EXCEPTIONAL) ? r.span << 12 : 0u) << "pattern " << pattern;
       if (r.entry.operation == OP_INVALID) {
         ASSERT_TRUE(FastIsInvalid(e)) << "pattern " << pattern;
         continue;
@@ -778,20 +783,19 @@ TEST(InflateFastAgainstReadable, MatchesAtEveryDistanceTheCopiesTellApart) {
   }
 }
 
-// A dynamic block whose codes run from 1 to 15 bits in both sets, so that the fast tables' sub-
-// tables (above 11 bits for literals and lengths, 8 for distances) decode as often as the
-// first level; then the same stream cut short at every length, and damaged.
-TEST(InflateFastAgainstReadable, SubTableCodesDecodeAlike) {
+// Random symbols of one dynamic block, the same stream cut short at every length, and damaged:
+// the fast decoder behaves as the readable one. `literals`: the literal/length symbols with their
+// code lengths; `distanceLengths`: the distance codes' lengths.
+void CheckDynamicBlockDecodesAlike(const std::vector<std::pair<int, int>>& literals,
+                                   const std::vector<int>& distanceLengths) {
   using namespace inflate_tables;
-  // 16 symbols of lengths 1, 2, ..., 14, 15, 15: a complete code.
-  const int literals[16] = {'x', 257, 'y', 265, 'z', 270, 'w', 280, 'v', 284, 285, 'u', 'q', 256, 'r', 's'};
   DynamicHeader h;
   h.literalLengths.assign(286, 0);
-  h.distanceLengths.assign(16, 0);
-  for (int i = 0; i < 16; i++) {
-    h.literalLengths[literals[i]] = std::min(i + 1, 15);
-    h.distanceLengths[i] = std::min(i + 1, 15);
-  }
+  for (auto [symbol, length] : literals) h.literalLengths[symbol] = length;
+  h.distanceLengths = distanceLengths;
+  std::vector<unsigned> distanceCodes;
+  for (unsigned d = 0; d < distanceLengths.size(); d++)
+    if (distanceLengths[d] != 0) distanceCodes.push_back(d);
   std::mt19937 rng(15);
   BitWriter w;
   w.Bits(1, 1);
@@ -799,7 +803,7 @@ TEST(InflateFastAgainstReadable, SubTableCodesDecodeAlike) {
   DynamicCodes c = WriteDynamicHeader(w, h);
   RingModel model(32768);
   for (int n = 0; n < 3000; n++) {
-    const int symbol = literals[rng() % 16];
+    const int symbol = literals[rng() % literals.size()].first;
     if (symbol == 256) continue;
     Emit(w, c.literal, c.literalLengths, symbol);
     if (symbol < 256) {
@@ -809,7 +813,7 @@ TEST(InflateFastAgainstReadable, SubTableCodesDecodeAlike) {
     const unsigned lengthExtra = kLengthExtra[symbol - 257];
     const unsigned lengthBits = rng() & LowBits(lengthExtra);
     w.Bits(lengthBits, lengthExtra);
-    const unsigned d = rng() % 16;
+    const unsigned d = distanceCodes[rng() % distanceCodes.size()];
     Emit(w, c.distance, c.distanceLengths, static_cast<int>(d));
     const unsigned distanceBits = rng() & LowBits(kDistanceExtra[d]);
     w.Bits(distanceBits, kDistanceExtra[d]);
@@ -831,6 +835,28 @@ TEST(InflateFastAgainstReadable, SubTableCodesDecodeAlike) {
     damaged[keep] ^= static_cast<uint8_t>(1u << (keep % 8));
     EXPECT_EQ(RunInflate<FastInflateDecoder>(damaged, {}), RunInflate<InflateDecoder>(damaged, {}));
   }
+}
+
+// Codes from 1 to 15 bits in both sets, so that the fast tables' sub-tables (above 11 bits for
+// literals and lengths, 8 for distances) decode as often as the first level.
+TEST(InflateFastAgainstReadable, SubTableCodesDecodeAlike) {
+  // 16 symbols of lengths 1, 2, ..., 14, 15, 15: a complete code.
+  const int literals[16] = {'x', 257, 'y', 265, 'z', 270, 'w', 280, 'v', 284, 285, 'u', 'q', 256, 'r', 's'};
+  std::vector<std::pair<int, int>> literalCodes;
+  std::vector<int> distanceLengths(16);
+  for (int i = 0; i < 16; i++) {
+    literalCodes.push_back({literals[i], std::min(i + 1, 15)});
+    distanceLengths[i] = std::min(i + 1, 15);
+  }
+  CheckDynamicBlockDecodesAlike(literalCodes, distanceLengths);
+}
+
+// Literal/length codes of 2 bits and distance codes of 1 to 6: a distance's lookup holds more
+// bits past it than the literal lookup after it, so the fast loop notes it on its exceptional
+// path and then decodes it as any other.
+TEST(InflateFastAgainstReadable, DistancesWithALongLookaheadDecodeAlike) {
+  CheckDynamicBlockDecodesAlike({{'a', 2}, {257, 2}, {266, 2}, {256, 2}},
+                                {0, 0, 0, 0, 1, 2, 3, 0, 0, 0, 4, 0, 0, 5, 0, 0, 0, 0, 6, 6});
 }
 
 // A decoder kept from one stream to the next (as the PNG decoder keeps it) starts each stream
