@@ -35,11 +35,12 @@ namespace {
 // The fast loop runs while it can make two refills and write the longest step without a hook:
 // - a refill loads 8 bytes and moves on at most 7, so the two of a round need 15 bytes of input,
 //   and the first round, which also makes the refill before it, 22;
-// - a step writes at most two literals and a match of 258 bytes and must not fill the window,
-//   so that every flush happens on the careful path, where the readable decoder makes it.
+// - no step may fill the window, so that every flush happens on the careful path, where the
+//   readable decoder makes it: a round starts with room for three literals and one byte more,
+//   and a match that would reach the window's end is given back to the careful path undecoded.
 constexpr ptrdiff_t kFastInputBytes = 15;
 constexpr ptrdiff_t kFastFirstInputBytes = 7 + kFastInputBytes;
-constexpr uint32_t kFastWindowRoom = 2 + 258 + 1;
+constexpr uint32_t kFastWindowRoom = 3 + 1;
 // A refill leaves at least 56 bits: three literal codes take at most 45; a length code with its
 // extra bits and a distance code with its extra bits take at most 15 + 5 + 15 + 13 = 48.
 static_assert(3 * 15 <= 56 && 15 + 5 + 15 + 13 <= 56);
@@ -343,9 +344,7 @@ template <bool Bmi2>
 [[gnu::always_inline]] inline int FastInflateDecoder::State::FastLoopBody(const FastCodes& codes) {
   const uint32_t* const literals = codes.literals;
   const uint32_t* const distances = codes.distances;
-  // Windows below the room (256 bytes) are decoded on the careful path alone.
-  if (inEnd - in < kFastFirstInputBytes || windowSize < kFastWindowRoom || windowPos > windowSize - kFastWindowRoom)
-    return 0;
+  if (inEnd - in < kFastFirstInputBytes || windowPos > windowSize - kFastWindowRoom) return 0;
   uint64_t bits = bitBuffer;
   // The bits held are the low six bits of `count`; entries are subtracted whole, and what they
   // leave above those six bits is never read.
@@ -355,6 +354,7 @@ template <bool Bmi2>
   BYTE* const out = window;
   BYTE* dst = window + windowPos;
   BYTE* const dstLimit = window + (windowSize - kFastWindowRoom);
+  BYTE* const windowEnd = window + windowSize;
   // Members read on the rare paths are copied here too: a member whose address the loop's byte
   // stores might alias would keep `this` alive in a register or on the stack.
   const uint32_t size = windowSize;
@@ -452,8 +452,10 @@ template <bool Bmi2>
         e &= ~(FAST_EXCEPTIONAL | FAST_SPAN_BITS);  // noted: now a plain length
       }
     }
+    // What a match given back restores: no refill comes between here and its copy.
     uint64_t before = bits;
     const uint64_t lengthBits = bits;
+    const unsigned lengthCount = count;
     consume(e);
     uint32_t length = (e >> 16) + extraBits(before, e);  // a base entry: bit 31 is clear
 
@@ -480,6 +482,12 @@ template <bool Bmi2>
     uint32_t distance = (e >> 16) + extraBits(before, e);
     const uint32_t following = lookup(literals, kFastLiteralBits);
 
+    if (dst + length >= windowEnd) [[unlikely]] {
+      // It fills the window: the careful path decodes it again and flushes where it must.
+      bits = lengthBits;
+      count = lengthCount;
+      break;
+    }
     if (distance > size) [[unlikely]]
       distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
     CopyMatchWords(dst, distance, length);
