@@ -65,7 +65,7 @@ struct InflateDecoder::State {
     return windowPos == windowSize ? FlushWindow() : 0;
   }
   int FlushWindow() {
-    int rc = hooks.FlushInflateWindow(windowPos);
+    int rc = hooks.FlushInflateWindow(window, windowPos);
     windowPos = 0;
     return rc;
   }

@@ -5,9 +5,10 @@
 // - InflateDecoder is the readable one: a function per RFC 1951 construct, a 32-bit bit buffer
 //   filled a byte at a time. It is the reference.
 // - FastInflateDecoder decodes the same streams with a 64-bit bit buffer, single-lookup tables
-//   and word copies, into a buffer of its own several windows long; each flush copies the
-//   window's part into the caller's window. It makes the same hook calls in the same order, returns the same codes,
-//   flushes the same bytes and leaves the input at the same byte.
+//   and word copies, into a buffer of its own several windows long, whose bytes each flush hands
+//   over in place. It makes the same hook calls in the same order, returns the same codes,
+//   flushes the same bytes and leaves the input at the same byte. The caller's window is only
+//   read, for what distances past the output's start find.
 //
 // Result codes (0 is success): 1 invalid data, 2 block type 3 or over-subscribed code lengths,
 // 3 no memory for a table; or the code with which a hook reported its failure.
@@ -44,10 +45,11 @@ class InflateHooks {
   // Called when the input holds no unread byte: refills it and returns its first byte (0..255),
   // having advanced `next`/`count` past it; or returns -code when the data has ended.
   virtual int NextCompressedByte() = 0;
-  // The window's bytes 0..count-1 are the next output; the hook reads them and leaves them as
-  // they are (the readable decoder's later matches read them again). 0, or a code that ends the
-  // stream.
-  virtual int FlushInflateWindow(size_t count) = 0;
+  // `bytes` (count of them) are the next output, valid until the hook returns; the hook reads
+  // them and leaves them as they are (the decoders' later matches read them again). The readable
+  // decoder gives its window, the fast one the cycle of its own buffer. 0, or a code that ends
+  // the stream.
+  virtual int FlushInflateWindow(const BYTE* bytes, size_t count) = 0;
 };
 
 // The readable decoder. The window (a power of two from 256 to 32768 bytes, in a buffer with

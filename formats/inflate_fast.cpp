@@ -11,12 +11,12 @@
 //   what the next lookup holds are noted as they pass, as a position in the stream; at the
 //   stream's end the whole bytes read beyond the furthest of those and the consumed bits are
 //   given back, so the zlib trailer is read from the same byte.
-// - Output: the same window, flushed at the same points (only on the careful path). The decoder
+// - Output: the same bytes, flushed at the same points (only on the careful path). The decoder
 //   writes into a linear buffer of its own, several windows long, that starts with the window as
 //   the stream finds it: every distance up to W then reaches back into the buffer without
 //   wrapping, and a match is one copy by words that may run up to kCopyOvershoot bytes past its
-//   end. At each flush the window's cycle is copied into the caller's window; once the buffer
-//   is full, its last W bytes move to its start.
+//   end. Each flush hands the window's cycle to the hook where it stands; once the buffer is
+//   full, its last W bytes move to its start.
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -117,7 +117,6 @@ constexpr FastCodes kFixedFastCodes{kFixedFastLiteral.entries, kFixedFastLiteral
 struct FastInflateDecoder::State {
   InflateHooks* hooks;
   InflateInput* input;
-  BYTE* callerWindow = nullptr;
   BYTE* window = nullptr;  // the current cycle in `linear`: at least W bytes of history before it
   uint32_t windowSize = 0;
   uint32_t windowPos = 0;
@@ -206,8 +205,7 @@ struct FastInflateDecoder::State {
   // The cycle goes to the caller's window; a full one becomes the history of the next, which
   // starts after it, or at the buffer's start with the cycle moved before it.
   int FlushWindow() {
-    std::memcpy(callerWindow, window, windowPos);
-    int rc = hooks->FlushInflateWindow(windowPos);
+    int rc = hooks->FlushInflateWindow(window, windowPos);
     if (windowPos == windowSize) {
       window += windowSize;
       if (window + windowSize > linear.get() + (1 + kLinearCycles) * windowSize) {
@@ -244,7 +242,6 @@ void FastInflateDecoder::Rebind(InflateHooks& hooks, InflateInput& input) {
 int FastInflateDecoder::InflateStream(BYTE* window, size_t windowSize) {
   State& s = *state_;
   assert(windowSize >= INFLATE_MIN_WINDOW && windowSize <= INFLATE_MAX_WINDOW && (windowSize & (windowSize - 1)) == 0);
-  s.callerWindow = window;
   s.window = s.linear.get() + windowSize;
   s.windowSize = static_cast<uint32_t>(windowSize);
   s.windowPos = 0;

@@ -146,7 +146,7 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   void SkipImageData();
   int NextInputByte();
   int NextCompressedByte() override;
-  int FlushInflateWindow(size_t count) override;
+  int FlushInflateWindow(const BYTE* bytes, size_t count) override;
   LONG ReadTextChunk();
   LONG CopyChunkToTextFile(size_t alreadyRead);
 };

@@ -107,14 +107,14 @@ void PNGFileProcessor::Decoder::SkipImageData() {
 // ---------------------------------------------------------------------------------------------
 // Output.
 
-int PNGFileProcessor::Decoder::FlushInflateWindow(size_t count) {
+int PNGFileProcessor::Decoder::FlushInflateWindow(const BYTE* bytes, size_t count) {
   inflatedBytes += count;
-  if (streamKind == StreamKind::IMAGE) return ConsumeImageBytes(window.get(), count);
+  if (streamKind == StreamKind::IMAGE) return ConsumeImageBytes(bytes, count);
   // A zTXt text goes to pass file 0, up to its bound and the file's.
   const uint64_t room = std::min<uint64_t>(PNG_MAX_TEXT_BYTES - std::min<uint64_t>(PNG_MAX_TEXT_BYTES, inflatedBytes - count),
                                            PNG_MAX_INFLATED_TEXT_TOTAL - inflatedTextTotal);
   const size_t keep = static_cast<size_t>(std::min<uint64_t>(count, room));
-  if (keep > 0 && std::fwrite(window.get(), 1, keep, passFiles[0]) != keep) {
+  if (keep > 0 && std::fwrite(bytes, 1, keep, passFiles[0]) != keep) {
     textWriteFailed = true;
     return PNG_OUTPUT_FAILED;
   }

@@ -111,7 +111,7 @@ const std::vector<Stream>& Streams() {
 // window is read in place (one byte of it kept, so that the flushes cannot be dropped).
 class SliceHooks : public InflateHooks {
  public:
-  SliceHooks(const Bytes& zlib, InflateInput& input, const BYTE* window) : zlib_(zlib), input_(input), window_(window) {
+  SliceHooks(const Bytes& zlib, InflateInput& input) : zlib_(zlib), input_(input) {
     at_ = 2 + std::min<size_t>(8192, zlib_.size() - 2);
     input_.next = zlib_.data() + 2;
     input_.count = at_ - 2;
@@ -124,9 +124,9 @@ class SliceHooks : public InflateHooks {
     at_ += n;
     return zlib_[at_ - n];
   }
-  int FlushInflateWindow(size_t count) override {
+  int FlushInflateWindow(const BYTE* bytes, size_t count) override {
     flushed += count;
-    if (count > 0) seen ^= window_[count - 1];
+    if (count > 0) seen ^= bytes[count - 1];
     return 0;
   }
   size_t flushed = 0;
@@ -135,13 +135,12 @@ class SliceHooks : public InflateHooks {
  private:
   const Bytes& zlib_;
   InflateInput& input_;
-  const BYTE* window_;
   size_t at_ = 0;
 };
 
 bool InflateOurs(FastInflateDecoder& decoder, const Stream& st, std::vector<BYTE>& window) {
   InflateInput input;
-  SliceHooks hooks(st.zlib, input, window.data());
+  SliceHooks hooks(st.zlib, input);
   decoder.Rebind(hooks, input);
   const bool ok = decoder.InflateStream(window.data(), 32768) == 0 && hooks.flushed == st.rawBytes;
   benchmark::DoNotOptimize(hooks.seen);
@@ -187,7 +186,7 @@ void BM_InflateOverPeers(benchmark::State& state) {
   std::vector<BYTE> window(32768 + INFLATE_WINDOW_SLACK);
   Bytes zout(32768);
   InflateInput unused;
-  SliceHooks none(st.zlib, unused, window.data());
+  SliceHooks none(st.zlib, unused);
   FastInflateDecoder decoder(none, unused);  // made once: its tables are reused from stream to stream
 #ifdef TAVENO_WITH_LIBDEFLATE
   Bytes whole(st.rawBytes);

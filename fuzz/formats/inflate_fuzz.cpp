@@ -26,8 +26,8 @@ struct Run {
 
 class Hooks : public InflateHooks {
  public:
-  Hooks(const std::vector<std::vector<uint8_t>>& slices, InflateInput& input, const BYTE* window, Run& run)
-      : slices_(slices), input_(input), window_(window), run_(run) {}
+  Hooks(const std::vector<std::vector<uint8_t>>& slices, InflateInput& input, Run& run)
+      : slices_(slices), input_(input), run_(run) {}
   void Prime() { Deliver(0); }
   int NextCompressedByte() override {
     run_.hookCalls++;
@@ -36,9 +36,9 @@ class Hooks : public InflateHooks {
     input_.count--;
     return *input_.next++;
   }
-  int FlushInflateWindow(size_t count) override {
+  int FlushInflateWindow(const BYTE* bytes, size_t count) override {
     run_.flushes.push_back(count);
-    if (run_.output.size() < (1u << 20)) run_.output.insert(run_.output.end(), window_, window_ + count);
+    if (run_.output.size() < (1u << 20)) run_.output.insert(run_.output.end(), bytes, bytes + count);
     return 0;
   }
   size_t Position() const { return delivered_ - input_.count; }
@@ -55,7 +55,6 @@ class Hooks : public InflateHooks {
   }
   const std::vector<std::vector<uint8_t>>& slices_;
   InflateInput& input_;
-  const BYTE* window_;
   Run& run_;
   std::unique_ptr<BYTE[]> current_;
   size_t next_ = 0;
@@ -82,7 +81,7 @@ Run RunDecoder(const std::vector<std::vector<uint8_t>>& slices, size_t windowSiz
   Run run;
   std::vector<BYTE> window(windowSize + INFLATE_WINDOW_SLACK, 0);
   InflateInput input;
-  Hooks hooks(slices, input, window.data(), run);
+  Hooks hooks(slices, input, run);
   hooks.Prime();
   run.result = Inflate<Decoder>(hooks, input, window.data(), windowSize);
   run.end = hooks.Position();

@@ -33,9 +33,9 @@ struct InflateSetup {
 
 class SliceHooks : public InflateHooks {
  public:
-  SliceHooks(const std::vector<uint8_t>& source, const InflateSetup& setup, InflateInput& input, const BYTE* window,
+  SliceHooks(const std::vector<uint8_t>& source, const InflateSetup& setup, InflateInput& input,
              InflateRun& run)
-      : source_(source), setup_(setup), input_(input), window_(window), run_(run) {}
+      : source_(source), setup_(setup), input_(input), run_(run) {}
 
   // Hands the first slice over without a hook call, as the PNG decoder does after its header.
   void Prime() { Deliver(); }
@@ -46,9 +46,9 @@ class SliceHooks : public InflateHooks {
     input_.count--;
     return *input_.next++;
   }
-  int FlushInflateWindow(size_t count) override {
+  int FlushInflateWindow(const BYTE* bytes, size_t count) override {
     run_.flushSizes.push_back(count);
-    run_.output.insert(run_.output.end(), window_, window_ + count);
+    run_.output.insert(run_.output.end(), bytes, bytes + count);
     if (setup_.failAfterFlushes >= 0 && static_cast<int>(run_.flushSizes.size()) > setup_.failAfterFlushes)
       return setup_.flushFailure;
     return 0;
@@ -70,7 +70,6 @@ class SliceHooks : public InflateHooks {
   const std::vector<uint8_t>& source_;
   const InflateSetup& setup_;
   InflateInput& input_;
-  const BYTE* window_;
   InflateRun& run_;
   std::unique_ptr<BYTE[]> slice_;
   size_t delivered_ = 0;
@@ -81,7 +80,7 @@ InflateRun RunInflate(const std::vector<uint8_t>& deflateData, const InflateSetu
   InflateRun run;
   std::vector<BYTE> window(setup.windowSize + INFLATE_WINDOW_SLACK, 0);
   InflateInput input;
-  SliceHooks hooks(deflateData, setup, input, window.data(), run);
+  SliceHooks hooks(deflateData, setup, input, run);
   hooks.Prime();
   Decoder decoder(hooks, input);
   run.result = decoder.InflateStream(window.data(), setup.windowSize);

@@ -876,7 +876,7 @@ TEST(InflateFastAgainstReadable, AReusedDecoderReadsTheNewWindowNotTheLastStream
   std::vector<BYTE> window(32768 + INFLATE_WINDOW_SLACK, 0);
   InflateInput input;
   InflateSetup setup;
-  inflate_test::SliceHooks hooks(first, setup, input, window.data(), run);
+  inflate_test::SliceHooks hooks(first, setup, input, run);
   hooks.Prime();
   FastInflateDecoder decoder(hooks, input);
   ASSERT_EQ(decoder.InflateStream(window.data(), 32768), 0);
@@ -885,7 +885,7 @@ TEST(InflateFastAgainstReadable, AReusedDecoderReadsTheNewWindowNotTheLastStream
   InflateRun again;
   std::vector<BYTE> freshWindow(32768 + INFLATE_WINDOW_SLACK, 0);
   InflateInput nextInput;
-  inflate_test::SliceHooks nextHooks(second, setup, nextInput, freshWindow.data(), again);
+  inflate_test::SliceHooks nextHooks(second, setup, nextInput, again);
   nextHooks.Prime();
   decoder.Rebind(nextHooks, nextInput);
   EXPECT_EQ(decoder.InflateStream(freshWindow.data(), 32768), 0);
