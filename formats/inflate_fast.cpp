@@ -222,7 +222,7 @@ struct FastInflateDecoder::State {
   int DecodeCarefully(const uint32_t* table, const uint8_t* spans, unsigned bits, uint32_t& entry);
   int InflateCodes(const FastCodes& codes);
   int FastLoop(const FastCodes& codes);
-  template <bool Bmi2>
+  template <bool Bmi2, bool FullWindow>
   int FastLoopBody(const FastCodes& codes);
   int FastLoopGeneric(const FastCodes& codes);
   int FastLoopBmi2(const FastCodes& codes);
@@ -337,7 +337,7 @@ int FastInflateDecoder::State::InflateCodes(const FastCodes& codes) {
 // would make the compiler reload them at every step; the members are read only on rare paths,
 // which they stay right for, as the loop changes none of them. Returns 0 when it stops for lack
 // of input or room, -1 at the end of the block, or a failure code.
-template <bool Bmi2>
+template <bool Bmi2, bool FullWindow>
 [[gnu::always_inline]] inline int FastInflateDecoder::State::FastLoopBody(const FastCodes& codes) {
   const uint32_t* const literals = codes.literals;
   const uint32_t* const distances = codes.distances;
@@ -485,7 +485,7 @@ template <bool Bmi2>
       count = lengthCount;
       break;
     }
-    if (distance > size) [[unlikely]]
+    if (!FullWindow && distance > size) [[unlikely]]
       distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
     CopyMatchWords(dst, distance, length);
     refill();
@@ -501,12 +501,12 @@ template <bool Bmi2>
   return rc;
 }
 
-int FastInflateDecoder::State::FastLoopGeneric(const FastCodes& codes) { return FastLoopBody<false>(codes); }
+int FastInflateDecoder::State::FastLoopGeneric(const FastCodes& codes) { return FastLoopBody<false, false>(codes); }
 
 // The same loop where the processor has BMI1 and BMI2, whose shifts by a variable count and
 // masks of the low bits are single instructions; chosen at run time.
 [[gnu::target("bmi,bmi2")]] int FastInflateDecoder::State::FastLoopBmi2(const FastCodes& codes) {
-  return FastLoopBody<true>(codes);
+  return windowSize == INFLATE_MAX_WINDOW ? FastLoopBody<true, true>(codes) : FastLoopBody<true, false>(codes);
 }
 
 int FastInflateDecoder::State::FastLoop(const FastCodes& codes) {

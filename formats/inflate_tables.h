@@ -497,10 +497,13 @@ struct FastTableSink {
     const unsigned bits = f->bits;
     const uint32_t entry = FastEntryFor(index < f->count ? static_cast<int>(index) : -1, f->simpleCount, f->base,
                                         f->extra, length, span, f->followingWidth);
+    // The stores go through locals: a byte store may alias any member of the fill.
+    uint32_t* const out = f->out;
+    uint8_t* const spans = f->spans;
     if (length <= bits) {
       for (uint32_t at = code; at < (1u << bits); at += 1u << length) {
-        f->out[at] = entry;
-        f->spans[at] = static_cast<uint8_t>(span);
+        out[at] = entry;
+        spans[at] = static_cast<uint8_t>(span);
       }
     } else {
       if ((code & LowBits(bits)) != f->prefix) {
@@ -520,12 +523,13 @@ struct FastTableSink {
         f->subStart = f->used;
         f->subBits = sub;
         f->used += 1u << sub;
-        f->out[f->prefix] = MakeFastEntry(FAST_EXCEPTIONAL | FAST_LINK, 0, sub, 0, f->subStart - (1u << bits));
-        f->spans[f->prefix] = 0;
+        out[f->prefix] = MakeFastEntry(FAST_EXCEPTIONAL | FAST_LINK, 0, sub, 0, f->subStart - (1u << bits));
+        spans[f->prefix] = 0;
       }
-      for (uint32_t at = code >> bits; at < (1u << f->subBits); at += 1u << (length - bits)) {
-        f->out[f->subStart + at] = entry;
-        f->spans[f->subStart + at] = static_cast<uint8_t>(span);
+      const uint32_t start = f->subStart, end = 1u << f->subBits;
+      for (uint32_t at = code >> bits; at < end; at += 1u << (length - bits)) {
+        out[start + at] = entry;
+        spans[start + at] = static_cast<uint8_t>(span);
       }
     }
     f->remaining[length]--;
