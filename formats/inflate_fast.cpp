@@ -101,16 +101,18 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
 // W = 32 KiB: within a core's second-level cache, and fewer moves than with 3 windows).
 constexpr uint32_t kLinearCycles = 7;
 
-// A block's two fast tables with their span tables.
+// A block's two fast tables with their span tables and the readable first levels' widths.
 struct FastCodes {
   const uint32_t* literals;
   const uint8_t* literalSpans;
   const uint32_t* distances;
   const uint8_t* distanceSpans;
+  unsigned literalWidth, distanceWidth;
 };
 
-constexpr FastCodes kFixedFastCodes{kFixedFastLiteral.entries, kFixedFastLiteral.spans, kFixedFastDistance.entries,
-                                    kFixedFastDistance.spans};
+constexpr FastCodes kFixedFastCodes{kFixedFastLiteral.entries,  kFixedFastLiteral.spans,
+                                    kFixedFastDistance.entries, kFixedFastDistance.spans,
+                                    kFixedCodes.literalWidth,   kFixedCodes.distanceWidth};
 
 }  // namespace
 
@@ -219,7 +221,8 @@ struct FastInflateDecoder::State {
 
   int InflateFixedBlock() { return InflateCodes(kFixedFastCodes); }
   int InflateDynamicCodes(const uint8_t* lengths, unsigned literalCount, unsigned distanceCount);
-  int DecodeCarefully(const uint32_t* table, const uint8_t* spans, unsigned bits, uint32_t& entry);
+  int DecodeCarefully(const uint32_t* table, const uint8_t* spans, unsigned readableWidth, unsigned bits,
+                      uint32_t& entry);
   int InflateCodes(const FastCodes& codes);
   int FastLoop(const FastCodes& codes);
   template <bool Bmi2, bool FullWindow>
@@ -282,20 +285,22 @@ int FastInflateDecoder::State::InflateDynamicCodes(const uint8_t* lengths, unsig
   if (rc > 1) return rc;
   if (literalWidth == 0) return INFLATE_INVALID_DATA;  // no codes: the first symbol cannot be decoded
   if (distanceWidth == 0) FillEmptyFastTable(distanceFast.get(), distanceSpans.get(), kFastDistanceBits);
-  return InflateCodes(FastCodes{literalFast.get(), literalSpans.get(), distanceFast.get(), distanceSpans.get()});
+  return InflateCodes(FastCodes{literalFast.get(), literalSpans.get(), distanceFast.get(), distanceSpans.get(),
+                                literalWidth, distanceWidth});
 }
 
 // One symbol through a fast table, taking input bytes one at a time while the bits held are
 // fewer than the span of the entry they select (missing bits read as 0). Once they are enough the
 // entry is the right one: the bits that select it are all real.
-int FastInflateDecoder::State::DecodeCarefully(const uint32_t* table, const uint8_t* spans, unsigned bits,
-                                               uint32_t& entry) {
+int FastInflateDecoder::State::DecodeCarefully(const uint32_t* table, const uint8_t* spans, unsigned readableWidth,
+                                               unsigned bits, uint32_t& entry) {
   for (;;) {
     const uint64_t held = bitBuffer & Low64(bitCount);
     uint32_t at = static_cast<uint32_t>(held & LowBits(bits));
     if (FastIsLink(table[at])) at = FastLinkStart(table[at], bits) + ((held >> bits) & LowBits(FastCodeLength(table[at])));
-    if (bitCount >= spans[at]) {
-      NoteSpan(spans[at]);
+    const unsigned span = FastEntrySpan(table[at], spans, at, readableWidth);
+    if (bitCount >= span) {
+      NoteSpan(span);
       entry = table[at];
       return 0;
     }
@@ -310,7 +315,7 @@ int FastInflateDecoder::State::InflateCodes(const FastCodes& codes) {
     if (int rc = FastLoop(codes)) return rc < 0 ? 0 : rc;
 
     uint32_t e;
-    if (int rc = DecodeCarefully(codes.literals, codes.literalSpans, kFastLiteralBits, e)) return rc;
+    if (int rc = DecodeCarefully(codes.literals, codes.literalSpans, codes.literalWidth, kFastLiteralBits, e)) return rc;
     if (FastIsInvalid(e)) return INFLATE_INVALID_DATA;
     DropBits(FastCodeLength(e));
     if (FastIsLiteral(e)) {
@@ -322,7 +327,7 @@ int FastInflateDecoder::State::InflateCodes(const FastCodes& codes) {
     const uint32_t length = FastValue(e) + PeekBits(FastExtra(e));
     DropBits(FastExtra(e));
 
-    if (int rc = DecodeCarefully(codes.distances, codes.distanceSpans, kFastDistanceBits, e)) return rc;
+    if (int rc = DecodeCarefully(codes.distances, codes.distanceSpans, codes.distanceWidth, kFastDistanceBits, e)) return rc;
     if (!FastIsBase(e)) return INFLATE_INVALID_DATA;
     DropBits(FastCodeLength(e));
     if (int rc = NeedBits(FastExtra(e))) return rc;
@@ -468,7 +473,8 @@ template <bool Bmi2, bool FullWindow>
           at = FastLinkStart(literals[at], kFastLiteralBits) +
                static_cast<uint32_t>((lengthBits >> kFastLiteralBits) & Mask(FastCodeLength(literals[at])));
         const uint32_t lengthEntry = literals[at];
-        furthest = std::max<int64_t>(furthest, position() - FastConsume(lengthEntry) + codes.literalSpans[at]);
+        furthest = std::max<int64_t>(furthest, position() - FastConsume(lengthEntry) +
+                                                   FastEntrySpan(lengthEntry, codes.literalSpans, at, codes.literalWidth));
         rc = INFLATE_INVALID_DATA;
         break;
       }

@@ -464,10 +464,14 @@ constexpr uint32_t FastEntryFor(int value, unsigned simpleCount, const uint16_t*
 }
 
 // Fills a fast table from the codes BuildHuffmanTables visits, in the same pass that checks the
-// set and finds the readable spans. A code no longer than the first level is replicated over
-// every index whose low bits hold it; the longer codes that share a first-level index are
+// set and finds the readable spans. The codes no longer than the first level come first, shortest
+// first: each is written once at its index among the 2^length first entries, and the part filled
+// so far is doubled by a copy whenever the length grows (the index is the code's bits reversed,
+// so entry i + 2^length repeats entry i). The longer codes that share a first-level index are
 // neighbours in canonical order, and the first of them opens their sub-table, as wide as the
 // codes still to come can fill (the set is complete with its dummy codes).
+// The span table is written only for codes longer than the readable first level: a shorter code
+// spans that level, whose width is the span of the first code visited (FastEntrySpan).
 struct FastTableFill {
   uint32_t* out = nullptr;
   uint8_t* spans = nullptr;  // beside `out`, entry for entry
@@ -483,6 +487,16 @@ struct FastTableFill {
   uint32_t prefix = ~0u;  // the first-level index of the current sub-table
   uint32_t subStart = 0;
   unsigned subBits = 0;
+  uint32_t filled = 0;          // first-level entries written so far, a power of two
+  unsigned readableWidth = 0;   // the readable first level's width: the first code's span
+
+  // Doubles the first level's filled part up to 2^length entries.
+  constexpr void FillTo(unsigned length) {
+    while (filled < (1u << length)) {
+      std::copy(out, out + filled, out + filled);
+      filled <<= 1;
+    }
+  }
 };
 
 struct FastTableSink {
@@ -497,15 +511,20 @@ struct FastTableSink {
     const unsigned bits = f->bits;
     const uint32_t entry = FastEntryFor(index < f->count ? static_cast<int>(index) : -1, f->simpleCount, f->base,
                                         f->extra, length, span, f->followingWidth);
+    if (f->filled == 0) {
+      f->filled = 1u << std::min(length, bits);
+      f->readableWidth = span;
+    }
     // The stores go through locals: a byte store may alias any member of the fill.
     uint32_t* const out = f->out;
     uint8_t* const spans = f->spans;
     if (length <= bits) {
-      for (uint32_t at = code; at < (1u << bits); at += 1u << length) {
-        out[at] = entry;
-        spans[at] = static_cast<uint8_t>(span);
-      }
+      f->FillTo(length);
+      out[code] = entry;
+      if (length > f->readableWidth)
+        for (uint32_t at = code; at < (1u << bits); at += 1u << length) spans[at] = static_cast<uint8_t>(span);
     } else {
+      f->FillTo(bits);
       if ((code & LowBits(bits)) != f->prefix) {
         f->prefix = code & LowBits(bits);
         unsigned sub = length - bits;
@@ -556,7 +575,15 @@ constexpr int BuildFastTable(const uint8_t* lengths, unsigned count, unsigned si
   NoTables none{};
   const int rc = BuildHuffmanTables<false>(lengths, count, simpleCount, base, extra, none, width, FastTableSink{&f});
   if (rc <= 1 && width != 0 && f.used == 0) return 3;
+  if (rc <= 1 && width != 0) f.FillTo(bits);
   return rc;
+}
+
+// The span of a fast entry that is not a link, at `at` in its table: a code no longer than the
+// readable first level (of `readableWidth` bits) spans that level; the span table holds the
+// others'.
+constexpr unsigned FastEntrySpan(uint32_t entry, const uint8_t* spans, uint32_t at, unsigned readableWidth) {
+  return FastCodeLength(entry) <= readableWidth ? readableWidth : spans[at];
 }
 
 // A distance table for a block without distance codes: every lookup is invalid at once, with

@@ -652,7 +652,7 @@ TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
       if (FastIsLink(fast[at])) at = FastLinkStart(fast[at], bits) + ((pattern >> bits) & LowBits(FastCodeLength(fast[at])));
       const uint32_t e = fast[at];
       ASSERT_FALSE(FastIsLink(e)) << "pattern " << pattern;
-      ASSERT_EQ(spans[at], r.span) << "pattern " << pattern;
+      ASSERT_EQ(FastEntrySpan(e, spans.data(), at, static_cast<unsigned>(width)), r.span) << "pattern " << pattern;
       // An exceptional entry carries its span; any other has those bits clear, so that the fast
       // loop can use the entry as a shift count and a mask width.
       ASSERT_EQ(e & FAST_SPAN_BITS, (e & FAST_EXCEPTIONAL) ? r.span << 12 : 0u) << "pattern " << pattern;
