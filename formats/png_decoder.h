@@ -111,6 +111,13 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   std::string hostWorkFile, hostTextFile;
   bool workFileFound = false;  // the listing found a work file (of an earlier load) to remove
   bool textFileFound = false;  // the listing found a text file (of an earlier load) to remove
+  bool passFile0Found = false;
+  // The last load's work file, moved to pass file 0's name at the decode's start, that the rows
+  // of an image without interlacing are written over, and the merged rows of an interlaced one
+  // (it then goes back to the work file's name); whether pass file 0 is that file.
+  bool spareAtPassFile0 = false;
+  bool spareAtWorkFile = false;
+  bool rewritingPassFile0 = false;
   std::vector<char> streamBuffers[PNG_PASSES + 1];  // of the pass files and the work file
   std::string texts[5];  // Author, Copyright, Software, Source, Title
 

@@ -132,10 +132,14 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirector
   // A text file left by an earlier load (a crash, a kill) must not lend this image its notes,
   // label, boxes or signature: every decode starts without one.
   if (d.textFileFound) RemoveResolved(d.hostTextFile);
-  // The work file of the last load goes now, not when this one's is written: a failed decode
-  // would remove it anyway, and the pages it frees are then the ones the new rows are written
-  // into, while they are still in the processor's caches.
-  if (d.workFileFound) RemoveResolved(d.hostWorkFile);
+  // The work file of the last load leaves its name now, not when this one's is written: a
+  // failed decode would remove it anyway. It becomes pass file 0, which the rows of an image
+  // without interlacing are then written over: a file the file system already holds takes them
+  // for a fraction of what a new one costs (a new one is made when it cannot serve).
+  if (d.workFileFound) {
+    d.spareAtPassFile0 = !d.passFile0Found && std::rename(d.hostWorkFile.c_str(), d.hostPassFiles[0].c_str()) == 0;
+    if (!d.spareAtPassFile0) RemoveResolved(d.hostWorkFile);
+  }
 
   const LONG rc = ReadChunks();
   if (rc == PNG_OUTPUT_FAILED) d.workFileFailed = true;
@@ -469,6 +473,7 @@ LONG PNGFileProcessor::Decoder::ReadImageData() {
     // Written out now, so that a full disk shows here. Pass file 0 of an image that is not
     // interlaced is closed, to take the work file's place; the seven of an interlaced one stay
     // open, and are read back from their starts.
+    if (rewritingPassFile0 && !pl::TruncateAtPosition(passFiles[0])) rc = PNG_OUTPUT_FAILED;  // the old file's tail
     for (int n = 0; n < PNG_PASSES && rc == PNG_OK; n++)
       if (!(info.lInterlace ? FlushChecked(passFiles[n]) : CloseChecked(passFiles[n]))) rc = PNG_OUTPUT_FAILED;
   }
@@ -823,8 +828,13 @@ LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
     RemoveResolved(hostWorkFile);
     if (!hostWorkFile.empty() && std::rename(hostPassFiles[0].c_str(), hostWorkFile.c_str()) == 0) return PNG_OK;
   }
-  RemoveResolved(hostWorkFile);
-  FILE* out = pl::OpenResolved(hostWorkFile, "wbx");
+  FILE* out = spareAtWorkFile ? pl::OpenForRewrite(hostWorkFile) : nullptr;
+  const bool rewriting = out != nullptr;
+  spareAtWorkFile = false;
+  if (!out) {
+    RemoveResolved(hostWorkFile);
+    out = pl::OpenResolved(hostWorkFile, "wbx");
+  }
   if (!out) return PNG_OUTPUT_FAILED;
   BufferStream(out, PNG_PASSES, static_cast<uint64_t>(info.lWidth) * static_cast<uint64_t>(info.lHeight));
   LONG rc = PNG_OK;
@@ -837,6 +847,7 @@ LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
   }
   for (FILE*& f : passFiles)  // a pass file written and still open may fail only at its close
     if (!CloseChecked(f) && rc == PNG_OK) rc = PNG_OUTPUT_FAILED;
+  if (rc == PNG_OK && rewriting && !pl::TruncateAtPosition(out)) rc = PNG_OUTPUT_FAILED;  // the old file's tail
   if (!CloseChecked(out) && rc == PNG_OK) rc = PNG_OUTPUT_FAILED;
   if (rc == PNG_OK) RemovePassFiles();
   return rc;
@@ -931,11 +942,29 @@ void PNGFileProcessor::Decoder::ResolveWorkFiles() {
   workFileFound = host[0].exists;
   textFileFound = host[1].exists;
   for (int n = 0; n < PNG_PASSES; n++) hostPassFiles[n] = host[2 + n].path;
+  passFile0Found = host[2].exists;
 }
 
 LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
   PNG_CHECK(n >= 0 && n < PNG_PASSES, kUnit);
+  if (n < 0 || n >= PNG_PASSES) return PNG_OUTPUT_FAILED;
   if (passFiles[n]) std::fclose(passFiles[n]);
+  passFiles[n] = nullptr;
+  if (n == 0) {
+    // The rows of an image without interlacing go over the last load's work file, when it serves;
+    // the merged rows of an interlaced one, written last, go over it at the work file's name.
+    rewritingPassFile0 = false;
+    if (spareAtPassFile0 && streamKind == StreamKind::IMAGE && !info.lInterlace)
+      passFiles[0] = pl::OpenForRewrite(hostPassFiles[0]);
+    else if (spareAtPassFile0 && streamKind == StreamKind::IMAGE)
+      spareAtWorkFile = std::rename(hostPassFiles[0].c_str(), hostWorkFile.c_str()) == 0;
+    spareAtPassFile0 = false;
+    if (passFiles[0]) {
+      rewritingPassFile0 = true;
+      BufferStream(passFiles[0], 0, PassPixels(0));
+      return PNG_OK;
+    }
+  }
   // Made new: whatever stands at the name (a pass file of an earlier decode, a link) goes first.
   // Usually nothing does (a good decode removes its pass files), so the removal waits for that.
   // Open for reading too, so that ReopenPassFile can read it back without opening it again.

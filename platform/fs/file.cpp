@@ -165,6 +165,25 @@ FILE* OpenResolved(const std::string& hostPath, const char* mode) {
   return OpenStream(hostPath, mode);
 }
 
+FILE* OpenForRewrite(const std::string& hostPath) {
+  FILE* s = OpenResolved(hostPath, "rb+");  // a write mode: no link followed, faults as planned
+  if (!s) return nullptr;
+  struct stat st;
+  const int fd = ::fileno(s);
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+    std::fclose(s);
+    return nullptr;
+  }
+  return s;
+}
+
+bool TruncateAtPosition(FILE* stream) {
+  if (!stream || std::fflush(stream) != 0) return false;
+  const off_t at = ::ftello(stream);
+  const int fd = ::fileno(stream);
+  return at >= 0 && fd >= 0 && ::ftruncate(fd, at) == 0;
+}
+
 FILE* OpenRegularFile(const char* path, int64_t maxBytes) {
   std::string host;
   if (!path || !path::ToHost(path, host)) {

@@ -18,6 +18,16 @@ FILE* fopen(const char* path, const char* mode);
 // drive mapping and no case-insensitive lookup; links, "x" and injected faults as fopen.
 FILE* OpenResolved(const std::string& hostPath, const char* mode);
 
+// Opens a file that stands at a resolved host path for writing over it in place (and reading),
+// keeping its bytes until they are written over: only a regular file of the effective user with
+// no other link, reached without following a link, and only when the stream is a plain one of
+// the file's own (no injected fault). Null otherwise; a caller then makes a new file. Writing
+// over a file the file system already holds costs it far less than making one.
+FILE* OpenForRewrite(const std::string& hostPath);
+// Flushes the stream and cuts its file at the current position: what a rewrite left of the old
+// contents past its end goes. False on any failure.
+bool TruncateAtPosition(FILE* stream);
+
 // Opens an existing file for binary reading (found as fopen finds it) only when it is a regular
 // file: it is opened without blocking and checked before a byte is read, so that a FIFO, a
 // device or a directory fails at once (null, errno EINVAL; ENOENT when there is nothing). A

@@ -1,5 +1,6 @@
 // The PNG decoder: every valid image of the shared sets against libpng, the damaged files, the
 // result codes, the text file, the limits, and failing writes.
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -483,6 +484,64 @@ TEST_F(PngDecoder, WorkFilesReplaceTheirNamesWithoutRegardToCase) {
     for (const std::string& name : c.gone) EXPECT_FALSE(fs::exists(dir.File(name))) << name;
     for (const std::string& name : c.kept) EXPECT_EQ(ReadFileBytes(dir.File(name)), (Bytes{'o', 'l', 'd'})) << name;
     for (const std::string& name : c.standing) fs::remove(dir.File(name));
+  }
+}
+
+// The last load's work file is written over by the next decode (by the rows of an image without
+// interlacing, or by the merged rows of an interlaced one), and cut to the new image's size; a
+// work file that is a link, or that has another name too, is
+// never written through: what it leads to keeps its bytes.
+TEST_F(PngDecoder, TheLastWorkFileIsWrittenOverOnlyWhenItIsThatFileAlone) {
+  const SimpleImage big = GreyImage(64, 48), small = GreyImage(5, 4);
+  const Bytes bigPng = BuildPng(big.chunks), smallPng = BuildPng(small.chunks);
+  const Bytes interlaced = LibpngEncode(dir.File("interlaced.png"), 5, 4, PNG_COLOR_TYPE_GRAY, small.pixels, true);
+  const Bytes bigInterlaced = LibpngEncode(dir.File("big.png"), 64, 48, PNG_COLOR_TYPE_GRAY, big.pixels, true);
+  const Bytes other = {'k', 'e', 'e', 'p'};
+  struct Case {
+    const char* name;
+    const Bytes* next;
+    const char* standing;  // how the work file stands before the next decode
+  };
+  const Case cases[] = {
+      {"a larger image's work file", &smallPng, "the last work file"},
+      {"a smaller image's work file", &bigPng, "the last work file"},
+      {"before an interlaced image", &interlaced, "the last work file"},
+      {"a larger interlaced image's, before one not interlaced", &smallPng, "an interlaced work file"},
+      {"a second name of the work file", &smallPng, "a hard link"},
+      {"a link to another file", &smallPng, "a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string standing = c.standing;
+    const std::string elsewhere = dir.File("elsewhere");
+    if (standing == "a symbolic link") {
+      WriteFileBytes(elsewhere, other);
+      fs::create_symlink(elsewhere, dir.File("tempimag"));
+    } else {
+      const Bytes& last = standing == "an interlaced work file" ? bigInterlaced : c.next == &bigPng ? smallPng : bigPng;
+      ASSERT_EQ(DecodeBytes(dir, last, true, true).result, 0);
+      if (standing == "a hard link") fs::create_hard_link(dir.File("tempimag"), elsewhere);
+    }
+    const Bytes before = fs::exists(elsewhere) ? ReadFileBytes(elsewhere) : Bytes{};
+    struct stat was {};
+    ASSERT_EQ(::lstat(dir.File("tempimag").c_str(), &was), 0);
+    DecodeResult r = DecodeBytes(dir, *c.next, true, true);
+    struct stat now {};
+    ASSERT_EQ(::lstat(dir.File("tempimag").c_str(), &now), 0);
+    fs::remove(dir.File("tempimag"));
+    // Written over where it was the file alone (elsewhere the new file may be given the number
+    // of the one removed, so only this way is checked).
+    if (standing == "the last work file" || standing == "an interlaced work file") {
+      EXPECT_EQ(now.st_ino, was.st_ino) << "made new";
+    }
+    ASSERT_EQ(r.result, 0) << r.diagnostics;
+    EXPECT_TRUE(r.workFile == (c.next == &bigPng ? big.pixels : small.pixels))
+        << "the work file holds " << r.workFile.size() << " bytes";
+    if (fs::exists(elsewhere)) {
+      EXPECT_EQ(ReadFileBytes(elsewhere), before) << "written through the work file";
+    }
+    for (int n = 0; n < 7; n++) EXPECT_FALSE(fs::exists(dir.File("pngpass" + std::to_string(n) + ".tmp")));
+    fs::remove(elsewhere);
   }
 }
 

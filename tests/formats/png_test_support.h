@@ -73,8 +73,10 @@ struct DecodeResult {
   uint64_t inflatedTextBytes = 0;  // what the decode inflated of compressed texts
 };
 
-// Decodes `png` (bytes) with a fresh PNGFileProcessor.
-inline DecodeResult DecodeBytes(const WorkDirectory& dir, const Bytes& png, bool captureStderr = true) {
+// Decodes `png` (bytes) with a fresh PNGFileProcessor; the work and text files are read, then
+// removed unless `keepWorkFiles`.
+inline DecodeResult DecodeBytes(const WorkDirectory& dir, const Bytes& png, bool captureStderr = true,
+                                bool keepWorkFiles = false) {
   std::string input = dir.File("input.png");
   WriteFileBytes(input, png);
   DecodeResult r;
@@ -92,8 +94,10 @@ inline DecodeResult DecodeBytes(const WorkDirectory& dir, const Bytes& png, bool
   if (r.workFileExists) r.workFile = ReadFileBytes(dir.File("tempimag"));
   r.textFileExists = std::filesystem::exists(dir.File("temptext"));
   if (r.textFileExists) r.textFile = ReadFileBytes(dir.File("temptext"));
-  std::filesystem::remove(dir.File("tempimag"));
-  std::filesystem::remove(dir.File("temptext"));
+  if (!keepWorkFiles) {
+    std::filesystem::remove(dir.File("tempimag"));
+    std::filesystem::remove(dir.File("temptext"));
+  }
   // Pointers into the processor are gone with it.
   r.info.pszAuthor = r.info.pszCopyright = r.info.pszSoftware = r.info.pszSource = r.info.pszTitle = nullptr;
   r.info.pszWorkFileName = r.info.pszTextFileName = nullptr;
