@@ -8,6 +8,7 @@
 #include <mutex>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <smmintrin.h>  // SSE4.1, for the Paeth loop chosen at run time
 #endif
 
 #include "formats/crc32_1.h"
@@ -675,6 +676,38 @@ void StorePixel(BYTE* p, __m128i x) {
   }
 }
 
+// Paeth where the processor has SSE4.1 (chosen at run time): the two selections of the step
+// below are single blends, which shortens the serial chain through the row from eight
+// operations a pixel to six.
+[[gnu::target("sse4.1"), gnu::always_inline]] inline __m128i PaethStepSse41(__m128i filtered, __m128i above,
+                                                                             __m128i& left, __m128i& upperLeft) {
+  const __m128i threeUpperLeft = _mm_add_epi16(upperLeft, _mm_add_epi16(upperLeft, upperLeft));
+  const __m128i threshold = _mm_sub_epi16(_mm_sub_epi16(threeUpperLeft, above), left);
+  const __m128i lo = _mm_min_epi16(left, above), hi = _mm_max_epi16(left, above);
+  const __m128i inner = _mm_blendv_epi8(lo, upperLeft, _mm_cmpgt_epi16(hi, threshold));
+  const __m128i predictor = _mm_blendv_epi8(hi, inner, _mm_cmpgt_epi16(threshold, lo));
+  left = _mm_and_si128(_mm_add_epi16(filtered, predictor), _mm_set1_epi16(0xFF));
+  upperLeft = above;
+  return _mm_packus_epi16(left, left);
+}
+
+template <size_t kBytes>
+[[gnu::target("sse4.1")]] void UnfilterPaethSse41(const BYTE* src, BYTE* row, const BYTE* up, size_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i left = zero, upperLeft = zero;
+  size_t i = 0;
+  for (; i + kWideLoadBytes<kBytes> <= n; i += kBytes) {
+    const __m128i above = _mm_unpacklo_epi8(LoadPixelWide<kBytes>(up + i), zero);
+    const __m128i filtered = _mm_unpacklo_epi8(LoadPixelWide<kBytes>(src + i), zero);
+    StorePixel<kBytes>(row + i, PaethStepSse41(filtered, above, left, upperLeft));
+  }
+  for (; i < n; i += kBytes) {
+    const __m128i above = _mm_unpacklo_epi8(LoadPixel<kBytes>(up + i), zero);
+    const __m128i filtered = _mm_unpacklo_epi8(LoadPixel<kBytes>(src + i), zero);
+    StorePixel<kBytes>(row + i, PaethStepSse41(filtered, above, left, upperLeft));
+  }
+}
+
 template <size_t kBytes>
 void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, size_t n) {
   static_assert(kBytes >= 2 && kBytes <= 8, "a pixel fits the low half of a register");
@@ -701,6 +734,8 @@ void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, 
       break;
     }
     case 4: {  // Paeth as Paeth() computes it, in 16-bit lanes; `left` stays in them
+      static const bool sse41 = __builtin_cpu_supports("sse4.1");
+      if (sse41) return UnfilterPaethSse41<kBytes>(src, row, up, n);
       __m128i left = zero, upperLeft = zero;
       const __m128i lowByte = _mm_set1_epi16(0xFF);
       ForEachPixel<kBytes>(n, [&](size_t i, auto load) {
