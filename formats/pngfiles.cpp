@@ -677,8 +677,8 @@ void StorePixel(BYTE* p, __m128i x) {
 }
 
 // Paeth where the processor has SSE4.1 (chosen at run time): the two selections of the step
-// below are single blends, which shortens the serial chain through the row from eight
-// operations a pixel to six.
+// below are single blends, which shortens the serial chain through the row from seven
+// operations a pixel to five.
 [[gnu::target("sse4.1"), gnu::always_inline]] inline __m128i PaethStepSse41(__m128i filtered, __m128i above,
                                                                              __m128i& left, __m128i& upperLeft) {
   const __m128i threeUpperLeft = _mm_add_epi16(upperLeft, _mm_add_epi16(upperLeft, upperLeft));
@@ -686,7 +686,7 @@ void StorePixel(BYTE* p, __m128i x) {
   const __m128i lo = _mm_min_epi16(left, above), hi = _mm_max_epi16(left, above);
   const __m128i inner = _mm_blendv_epi8(lo, upperLeft, _mm_cmpgt_epi16(hi, threshold));
   const __m128i predictor = _mm_blendv_epi8(hi, inner, _mm_cmpgt_epi16(threshold, lo));
-  left = _mm_and_si128(_mm_add_epi16(filtered, predictor), _mm_set1_epi16(0xFF));
+  left = _mm_add_epi8(filtered, predictor);  // each lane's high byte stays 0: the sum modulo 256
   upperLeft = above;
   return _mm_packus_epi16(left, left);
 }
@@ -737,7 +737,6 @@ void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, 
       static const bool sse41 = __builtin_cpu_supports("sse4.1");
       if (sse41) return UnfilterPaethSse41<kBytes>(src, row, up, n);
       __m128i left = zero, upperLeft = zero;
-      const __m128i lowByte = _mm_set1_epi16(0xFF);
       ForEachPixel<kBytes>(n, [&](size_t i, auto load) {
         const __m128i above = _mm_unpacklo_epi8(load(up + i), zero);
         const __m128i filtered = _mm_unpacklo_epi8(load(src + i), zero);
@@ -748,7 +747,7 @@ void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, 
         const __m128i inner = _mm_or_si128(_mm_and_si128(hiAbove, upperLeft), _mm_andnot_si128(hiAbove, lo));
         const __m128i loBelow = _mm_cmpgt_epi16(threshold, lo);
         const __m128i predictor = _mm_or_si128(_mm_and_si128(loBelow, inner), _mm_andnot_si128(loBelow, hi));
-        left = _mm_and_si128(_mm_add_epi16(filtered, predictor), lowByte);
+        left = _mm_add_epi8(filtered, predictor);  // each lane's high byte stays 0: the sum modulo 256
         StorePixel<kBytes>(row + i, _mm_packus_epi16(left, left));
         upperLeft = above;
       });
