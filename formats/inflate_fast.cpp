@@ -356,7 +356,6 @@ template <bool Bmi2, bool FullWindow>
   BYTE* const out = window;
   BYTE* dst = window + windowPos;
   BYTE* const dstLimit = window + (windowSize - kFastWindowRoom);
-  BYTE* const windowEnd = window + windowSize;
   // Members read on the rare paths are copied here too: a member whose address the loop's byte
   // stores might alias would keep `this` alive in a register or on the stack.
   const uint32_t size = windowSize;
@@ -410,7 +409,7 @@ template <bool Bmi2, bool FullWindow>
   // the refill, nor, after a match, for the copy, which the refill follows.
   refill();
   uint32_t e = lookup(literals, kFastLiteralBits);
-  do {
+  for (;;) {
     if (FastIsLiteral(e)) {
       consume(e);
       *dst++ = static_cast<BYTE>(e >> 16);
@@ -424,6 +423,7 @@ template <bool Bmi2, bool FullWindow>
           *dst++ = static_cast<BYTE>(e >> 16);
           e = lookup(literals, kFastLiteralBits);
           refill();
+          if (next > inputLimit || dst > dstLimit) break;
           continue;
         }
       }
@@ -437,6 +437,7 @@ template <bool Bmi2, bool FullWindow>
           *dst++ = static_cast<BYTE>(e >> 16);
           refill();
           e = lookup(literals, kFastLiteralBits);
+          if (next > inputLimit || dst > dstLimit) break;
           continue;
         }
       }
@@ -485,8 +486,9 @@ template <bool Bmi2, bool FullWindow>
     uint32_t distance = (e >> 16) + extraBits(before, e);
     const uint32_t following = lookup(literals, kFastLiteralBits);
 
-    if (dst + length >= windowEnd) [[unlikely]] {
-      // It fills the window: the careful path decodes it again and flushes where it must.
+    if (dst + length > dstLimit) [[unlikely]] {
+      // It ends in the window's last bytes, or fills it: the careful path decodes it again and
+      // flushes where it must. Every match copied here leaves the room a round starts with.
       bits = lengthBits;
       count = lengthCount;
       break;
@@ -497,7 +499,8 @@ template <bool Bmi2, bool FullWindow>
     refill();
     dst += length;
     e = following;
-  } while (next <= inputLimit && dst <= dstLimit);
+    if (next > inputLimit) break;
+  }
   taken += next - in;
   frontier = furthest;
   bitBuffer = bits;
