@@ -28,9 +28,6 @@ inline constexpr int INFLATE_NO_MEMORY = 3;
 // The window sizes a zlib stream header can give (RFC 1950: CINFO 0..7).
 inline constexpr size_t INFLATE_MIN_WINDOW = 256;
 inline constexpr size_t INFLATE_MAX_WINDOW = 32768;
-// Bytes a window buffer must have after its last window byte: the fast decoder's word copies may
-// write that far past the window's end. They are never part of the output.
-inline constexpr size_t INFLATE_WINDOW_SLACK = 32;
 
 // The compressed bytes the caller has ready: the decoder takes them from `next` while `count`
 // is above 0, and asks the hooks for more only when it needs a byte and `count` is 0.
@@ -52,9 +49,8 @@ class InflateHooks {
   virtual int FlushInflateWindow(const BYTE* bytes, size_t count) = 0;
 };
 
-// The readable decoder. The window (a power of two from 256 to 32768 bytes, in a buffer with
-// INFLATE_WINDOW_SLACK bytes after it) and the input stay the caller's; the decoder keeps its
-// code tables between streams only as spare capacity.
+// The readable decoder. The window (a power of two from 256 to 32768 bytes) and the input stay
+// the caller's; the decoder keeps its code tables between streams only as spare capacity.
 class InflateDecoder {
  public:
   InflateDecoder(InflateHooks& hooks, InflateInput& input);

@@ -46,7 +46,6 @@ constexpr uint32_t kFastWindowRoom = 3 + 1;
 static_assert(3 * 15 <= 56 && 15 + 5 + 15 + 13 <= 56);
 // Word copies write at most 31 bytes past a match's end.
 constexpr size_t kCopyOvershoot = 32;
-static_assert(INFLATE_WINDOW_SLACK >= kCopyOvershoot);
 
 // Every helper of the fast loop is inlined: one left as a call would take the loop's locals by
 // reference, and they would live on the stack.

@@ -83,7 +83,7 @@ LONG PNGFileProcessor::Decoder::BeginZlibStream() {
   const unsigned cinfo = cmf >> 4;
   if (cinfo > 7 || (cmf * 256 + flg) % 31 != 0 || (cmf & 15) != 8 || (flg & 0x20)) return PNG_BAD_ZLIB_HEADER;
   windowSize = size_t{1} << (cinfo + 8);
-  window.reset(new (std::nothrow) BYTE[windowSize + INFLATE_WINDOW_SLACK]());
+  window.reset(new (std::nothrow) BYTE[windowSize]());
   return window ? PNG_OK : PNG_NO_MEMORY;
 }
 

@@ -183,7 +183,7 @@ enum Peer { OURS, LIBDEFLATE, ZLIB_NO_ADLER, ZLIB, PEERS };
 void BM_InflateOverPeers(benchmark::State& state) {
   const Stream& st = Streams()[static_cast<size_t>(state.range(0))];
   state.SetLabel(st.name);
-  std::vector<BYTE> window(32768 + INFLATE_WINDOW_SLACK);
+  std::vector<BYTE> window(32768);
   Bytes zout(32768);
   InflateInput unused;
   SliceHooks none(st.zlib, unused);

@@ -79,7 +79,7 @@ int Inflate<FastInflateDecoder>(InflateHooks& hooks, InflateInput& input, BYTE* 
 template <class Decoder>
 Run RunDecoder(const std::vector<std::vector<uint8_t>>& slices, size_t windowSize) {
   Run run;
-  std::vector<BYTE> window(windowSize + INFLATE_WINDOW_SLACK, 0);
+  std::vector<BYTE> window(windowSize, 0);
   InflateInput input;
   Hooks hooks(slices, input, run);
   hooks.Prime();

@@ -78,7 +78,7 @@ class SliceHooks : public InflateHooks {
 template <class Decoder>
 InflateRun RunInflate(const std::vector<uint8_t>& deflateData, const InflateSetup& setup = {}) {
   InflateRun run;
-  std::vector<BYTE> window(setup.windowSize + INFLATE_WINDOW_SLACK, 0);
+  std::vector<BYTE> window(setup.windowSize, 0);
   InflateInput input;
   SliceHooks hooks(deflateData, setup, input, run);
   hooks.Prime();

@@ -873,7 +873,7 @@ TEST(InflateFastAgainstReadable, AReusedDecoderReadsTheNewWindowNotTheLastStream
   const Bytes first = SplitZlib(ZlibCompress(TextData(300000), 6, 15, Z_DEFAULT_STRATEGY)).deflate;
 
   InflateRun run;
-  std::vector<BYTE> window(32768 + INFLATE_WINDOW_SLACK, 0);
+  std::vector<BYTE> window(32768, 0);
   InflateInput input;
   InflateSetup setup;
   inflate_test::SliceHooks hooks(first, setup, input, run);
@@ -883,7 +883,7 @@ TEST(InflateFastAgainstReadable, AReusedDecoderReadsTheNewWindowNotTheLastStream
   ASSERT_EQ(run.output, TextData(300000));
 
   InflateRun again;
-  std::vector<BYTE> freshWindow(32768 + INFLATE_WINDOW_SLACK, 0);
+  std::vector<BYTE> freshWindow(32768, 0);
   InflateInput nextInput;
   inflate_test::SliceHooks nextHooks(second, setup, nextInput, again);
   nextHooks.Prime();
