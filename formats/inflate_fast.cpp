@@ -6,11 +6,12 @@
 // - Input bytes: it reads ahead only within the bytes the caller has ready; it calls the input
 //   hook only when it needs a byte the readable decoder would need (its careful path takes
 //   bytes one at a time until it holds the span of the code they select).
-// - End position: every table entry carries the readable decoder's span for its code (the bits
-//   that decoder holds before it can act on the entry). The few entries whose span reaches past
-//   what the next lookup holds are noted as they pass, as a position in the stream; at the
-//   stream's end the whole bytes read beyond the furthest of those and the consumed bits are
-//   given back, so the zlib trailer is read from the same byte.
+// - End position: the tables know the readable decoder's span for each code (the bits that
+//   decoder holds before it can act on the entry), beside each table and in the entries that
+//   need noting. The few entries whose span reaches past what the next lookup holds are noted as
+//   they pass, as a position in the stream; at the stream's end the whole bytes read beyond the
+//   furthest of those and the consumed bits are given back, so the zlib trailer is read from the
+//   same byte.
 // - Output: the same bytes, flushed at the same points (only on the careful path). The decoder
 //   writes into a linear buffer of its own, several windows long, that starts with the window as
 //   the stream finds it: every distance up to W then reaches back into the buffer without
@@ -37,7 +38,7 @@ namespace {
 //   and the first round, which also makes the refill before it, 22;
 // - no step may fill the window, so that every flush happens on the careful path, where the
 //   readable decoder makes it: a round starts with room for three literals and one byte more,
-//   and a match that would reach the window's end is given back to the careful path undecoded.
+//   and a match that would leave less than that is given back to the careful path undecoded.
 constexpr ptrdiff_t kFastInputBytes = 15;
 constexpr ptrdiff_t kFastFirstInputBytes = 7 + kFastInputBytes;
 constexpr uint32_t kFastWindowRoom = 3 + 1;
@@ -59,11 +60,6 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
   uint64_t w;
   std::memcpy(&w, src, 8);
   std::memcpy(dst, &w, 8);
-}
-[[gnu::always_inline]] inline void Copy16(BYTE* dst, const BYTE* src) {
-  BYTE w[16];
-  std::memcpy(w, src, 16);
-  std::memcpy(dst, w, 16);
 }
 
 // Copies a match of a distance up to W, whose source lies in the linear buffer's history or the
