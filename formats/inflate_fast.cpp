@@ -199,8 +199,8 @@ struct FastInflateDecoder::State {
     window[windowPos++] = b;
     return windowPos == windowSize ? FlushWindow() : 0;
   }
-  // The cycle goes to the caller's window; a full one becomes the history of the next, which
-  // starts after it, or at the buffer's start with the cycle moved before it.
+  // The cycle goes to the hook where it stands; a full one becomes the history of the next,
+  // which starts after it, or at the buffer's start with the cycle moved before it.
   int FlushWindow() {
     int rc = hooks->FlushInflateWindow(window, windowPos);
     if (windowPos == windowSize) {
@@ -279,7 +279,7 @@ int FastInflateDecoder::State::InflateDynamicCodes(const uint8_t* lengths, unsig
                       distanceFast.get(), distanceSpans.get(), FastTableCapacity(kFastDistanceBits), width);
   if (rc > 1) return rc;
   if (literalWidth == 0) return INFLATE_INVALID_DATA;  // no codes: the first symbol cannot be decoded
-  if (distanceWidth == 0) FillEmptyFastTable(distanceFast.get(), distanceSpans.get(), kFastDistanceBits);
+  if (distanceWidth == 0) FillEmptyFastTable(distanceFast.get(), kFastDistanceBits);
   return InflateCodes(FastCodes{literalFast.get(), literalSpans.get(), distanceFast.get(), distanceSpans.get(),
                                 literalWidth, distanceWidth});
 }
@@ -290,9 +290,7 @@ int FastInflateDecoder::State::InflateDynamicCodes(const uint8_t* lengths, unsig
 int FastInflateDecoder::State::DecodeCarefully(const uint32_t* table, const uint8_t* spans, unsigned readableWidth,
                                                unsigned bits, uint32_t& entry) {
   for (;;) {
-    const uint64_t held = bitBuffer & Low64(bitCount);
-    uint32_t at = static_cast<uint32_t>(held & LowBits(bits));
-    if (FastIsLink(table[at])) at = FastLinkStart(table[at], bits) + ((held >> bits) & LowBits(FastCodeLength(table[at])));
+    const uint32_t at = FastEntryIndex(table, bits, bitBuffer & Low64(bitCount));
     const unsigned span = FastEntrySpan(table[at], spans, at, readableWidth);
     if (bitCount >= span) {
       NoteSpan(span);
@@ -451,11 +449,10 @@ template <bool Bmi2, bool FullWindow>
       }
     }
     // What a match given back restores: no refill comes between here and its copy.
-    uint64_t before = bits;
     const uint64_t lengthBits = bits;
     const unsigned lengthCount = count;
     consume(e);
-    uint32_t length = (e >> 16) + extraBits(before, e);  // a base entry: bit 31 is clear
+    const uint32_t length = (e >> 16) + extraBits(lengthBits, e);  // a base entry: bit 31 is clear
 
     e = lookup(distances, kFastDistanceBits);
     if (e & FAST_EXCEPTIONAL) [[unlikely]] {
@@ -464,10 +461,7 @@ template <bool Bmi2, bool FullWindow>
       if (FastIsInvalid(e)) {
         // No lookup follows to cover the length's lookahead: note it from where it started,
         // with its span found again from the bits that selected it.
-        uint32_t at = static_cast<uint32_t>(lengthBits & LowBits(kFastLiteralBits));
-        if (FastIsLink(literals[at]))
-          at = FastLinkStart(literals[at], kFastLiteralBits) +
-               static_cast<uint32_t>((lengthBits >> kFastLiteralBits) & Mask(FastCodeLength(literals[at])));
+        const uint32_t at = FastEntryIndex(literals, kFastLiteralBits, lengthBits);
         const uint32_t lengthEntry = literals[at];
         furthest = std::max<int64_t>(furthest, position() - FastConsume(lengthEntry) +
                                                    FastEntrySpan(lengthEntry, codes.literalSpans, at, codes.literalWidth));
@@ -476,9 +470,9 @@ template <bool Bmi2, bool FullWindow>
       }
       e &= ~(FAST_EXCEPTIONAL | FAST_SPAN_BITS);
     }
-    before = bits;
+    const uint64_t distanceBits = bits;
     consume(e);
-    uint32_t distance = (e >> 16) + extraBits(before, e);
+    uint32_t distance = (e >> 16) + extraBits(distanceBits, e);
     const uint32_t following = lookup(literals, kFastLiteralBits);
 
     if (dst + length > dstLimit) [[unlikely]] {

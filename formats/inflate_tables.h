@@ -388,7 +388,8 @@ static_assert(kFixedCodes.literalWidth == 7 && kFixedCodes.distanceWidth == 5);
 //               kFastEndValue / kFastInvalidValue
 //   bit 31      FAST_LITERAL, so that a literal is told by the entry's sign, before anything else
 // A sub-table entry holds its code's whole length, so it is used exactly like a first-level one.
-// Beside each table, a byte per entry holds every entry's span, for the careful path.
+// Beside each table, a byte per entry holds the span of the codes longer than the readable first
+// level, for the careful path (FastEntrySpan gives every entry's).
 //
 // The span lets the fast decoder take input bytes exactly when the readable one would. It need
 // not be noted for most entries: every lookup holds at least the first-level width of its table,
@@ -420,10 +421,17 @@ constexpr uint32_t MakeFastEntry(uint32_t flags, unsigned consume, unsigned leng
 constexpr unsigned FastConsume(uint32_t e) { return e & 31; }
 constexpr unsigned FastCodeLength(uint32_t e) { return (e >> 8) & 15; }
 constexpr unsigned FastExtra(uint32_t e) { return FastConsume(e) - FastCodeLength(e); }
-// The span of an exceptional entry (the span table holds every entry's).
+// The span of an exceptional entry (FastEntrySpan gives any entry's).
 constexpr unsigned FastSpan(uint32_t e) { return (e >> 12) & 15; }
 constexpr uint32_t FastValue(uint32_t e) { return (e >> 16) & 0x7FFF; }
 constexpr uint32_t FastLinkStart(uint32_t e, unsigned bits) { return (1u << bits) + FastValue(e); }
+// Where the entry that `pattern` (stream bits, first bit lowest) selects stands in a table whose
+// first level has `bits` bits: in the first level, or in the sub-table a link there names.
+constexpr uint32_t FastEntryIndex(const uint32_t* table, unsigned bits, uint64_t pattern) {
+  const uint32_t at = static_cast<uint32_t>(pattern & ((1u << bits) - 1));
+  if (!(table[at] & FAST_LINK)) return at;
+  return FastLinkStart(table[at], bits) + static_cast<uint32_t>((pattern >> bits) & ((1u << FastCodeLength(table[at])) - 1));
+}
 constexpr bool FastIsLink(uint32_t e) { return (e & FAST_LINK) != 0; }
 // The kinds of an entry that is not a link.
 constexpr bool FastIsLiteral(uint32_t e) { return (e & FAST_LITERAL) != 0; }
@@ -543,7 +551,6 @@ struct FastTableSink {
         f->subBits = sub;
         f->used += 1u << sub;
         out[f->prefix] = MakeFastEntry(FAST_EXCEPTIONAL | FAST_LINK, 0, sub, 0, f->subStart - (1u << bits));
-        spans[f->prefix] = 0;
       }
       const uint32_t start = f->subStart, end = 1u << f->subBits;
       for (uint32_t at = code >> bits; at < end; at += 1u << (length - bits)) {
@@ -587,12 +594,10 @@ constexpr unsigned FastEntrySpan(uint32_t entry, const uint8_t* spans, uint32_t 
 }
 
 // A distance table for a block without distance codes: every lookup is invalid at once, with
-// nothing fetched, as the readable decoder fails on a set without codes.
-constexpr void FillEmptyFastTable(uint32_t* out, uint8_t* spans, unsigned bits) {
-  for (uint32_t i = 0; i < (1u << bits); i++) {
-    out[i] = MakeFastEntry(FAST_EXCEPTIONAL, 0, 0, 0, kFastInvalidValue);
-    spans[i] = 0;
-  }
+// nothing fetched, as the readable decoder fails on a set without codes (its span, 0, is the
+// width of that set's empty first level, so no span table is read).
+constexpr void FillEmptyFastTable(uint32_t* out, unsigned bits) {
+  for (uint32_t i = 0; i < (1u << bits); i++) out[i] = MakeFastEntry(FAST_EXCEPTIONAL, 0, 0, 0, kFastInvalidValue);
 }
 
 // The fixed codes' fast tables: every fixed code fits the first level, so no sub-table.

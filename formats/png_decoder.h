@@ -115,8 +115,7 @@ struct PNGFileProcessor::Decoder final : InflateHooks {
   // The last load's work file, moved to pass file 0's name at the decode's start, that the rows
   // of an image without interlacing are written over, and the merged rows of an interlaced one
   // (it then goes back to the work file's name); whether pass file 0 is that file.
-  bool spareAtPassFile0 = false;
-  bool spareAtWorkFile = false;
+  enum class Spare { NONE, AT_PASS_FILE_0, AT_WORK_FILE } spare = Spare::NONE;
   bool rewritingPassFile0 = false;
   std::vector<char> streamBuffers[PNG_PASSES + 1];  // of the pass files and the work file
   std::string texts[5];  // Author, Copyright, Software, Source, Title

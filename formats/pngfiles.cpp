@@ -138,8 +138,10 @@ LONG PNGFileProcessor::DecodePNGFile(FILE* file, const std::string& workDirector
   // without interlacing are then written over: a file the file system already holds takes them
   // for a fraction of what a new one costs (a new one is made when it cannot serve).
   if (d.workFileFound) {
-    d.spareAtPassFile0 = !d.passFile0Found && std::rename(d.hostWorkFile.c_str(), d.hostPassFiles[0].c_str()) == 0;
-    if (!d.spareAtPassFile0) RemoveResolved(d.hostWorkFile);
+    if (!d.passFile0Found && std::rename(d.hostWorkFile.c_str(), d.hostPassFiles[0].c_str()) == 0)
+      d.spare = Decoder::Spare::AT_PASS_FILE_0;
+    else
+      RemoveResolved(d.hostWorkFile);
   }
 
   const LONG rc = ReadChunks();
@@ -862,9 +864,9 @@ LONG PNGFileProcessor::Decoder::WriteImageWorkFile() {
     RemoveResolved(hostWorkFile);
     if (!hostWorkFile.empty() && std::rename(hostPassFiles[0].c_str(), hostWorkFile.c_str()) == 0) return PNG_OK;
   }
-  FILE* out = spareAtWorkFile ? pl::OpenForRewrite(hostWorkFile) : nullptr;
+  FILE* out = spare == Spare::AT_WORK_FILE ? pl::OpenForRewrite(hostWorkFile) : nullptr;
   const bool rewriting = out != nullptr;
-  spareAtWorkFile = false;
+  spare = Spare::NONE;
   if (!out) {
     RemoveResolved(hostWorkFile);
     out = pl::OpenResolved(hostWorkFile, "wbx");
@@ -988,11 +990,12 @@ LONG PNGFileProcessor::Decoder::OpenPassFile(int n) {
     // The rows of an image without interlacing go over the last load's work file, when it serves;
     // the merged rows of an interlaced one, written last, go over it at the work file's name.
     rewritingPassFile0 = false;
-    if (spareAtPassFile0 && streamKind == StreamKind::IMAGE && !info.lInterlace)
+    const bool spareHere = spare == Spare::AT_PASS_FILE_0 && streamKind == StreamKind::IMAGE;
+    spare = Spare::NONE;
+    if (spareHere && !info.lInterlace)
       passFiles[0] = pl::OpenForRewrite(hostPassFiles[0]);
-    else if (spareAtPassFile0 && streamKind == StreamKind::IMAGE)
-      spareAtWorkFile = std::rename(hostPassFiles[0].c_str(), hostWorkFile.c_str()) == 0;
-    spareAtPassFile0 = false;
+    else if (spareHere && std::rename(hostPassFiles[0].c_str(), hostWorkFile.c_str()) == 0)
+      spare = Spare::AT_WORK_FILE;
     if (passFiles[0]) {
       rewritingPassFile0 = true;
       BufferStream(passFiles[0], 0, PassPixels(0));

@@ -648,8 +648,7 @@ TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
     if (rc > 1 || width == 0) continue;
     for (uint32_t pattern = 0; pattern < (1u << 15); pattern++) {
       ReadableLookup r = WalkHuffmanTables(readable, width, pattern);
-      uint32_t at = pattern & LowBits(bits);
-      if (FastIsLink(fast[at])) at = FastLinkStart(fast[at], bits) + ((pattern >> bits) & LowBits(FastCodeLength(fast[at])));
+      const uint32_t at = FastEntryIndex(fast.data(), bits, pattern);
       const uint32_t e = fast[at];
       ASSERT_FALSE(FastIsLink(e)) << "pattern " << pattern;
       ASSERT_EQ(FastEntrySpan(e, spans.data(), at, static_cast<unsigned>(width)), r.span) << "pattern " << pattern;

@@ -489,8 +489,8 @@ TEST_F(PngDecoder, WorkFilesReplaceTheirNamesWithoutRegardToCase) {
 
 // The last load's work file is written over by the next decode (by the rows of an image without
 // interlacing, or by the merged rows of an interlaced one), and cut to the new image's size; a
-// work file that is a link, or that has another name too, is
-// never written through: what it leads to keeps its bytes.
+// work file that is a link, or that has another name too, is never written through: what it
+// leads to keeps its bytes.
 TEST_F(PngDecoder, TheLastWorkFileIsWrittenOverOnlyWhenItIsThatFileAlone) {
   const SimpleImage big = GreyImage(64, 48), small = GreyImage(5, 4);
   const Bytes bigPng = BuildPng(big.chunks), smallPng = BuildPng(small.chunks);
