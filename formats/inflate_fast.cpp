@@ -33,18 +33,25 @@ static_assert(std::endian::native == std::endian::little, "the bit buffer is fil
 
 namespace {
 
-// The fast loop runs while it can make two refills and write the longest step without a hook:
-// - a refill loads 8 bytes and moves on at most 7, so the two of a round need 15 bytes of input,
-//   and the first round, which also makes the refill before it, 22;
+// The fast loop runs while it can make a round's refills and write its longest step without a
+// hook:
+// - a refill loads 8 bytes and leaves at most 8 whole bytes unconsumed ahead of the bits held, and
+//   a round consumes at most 70 bits (two literals, then a length and a distance through
+//   sub-tables), so its last refill loads no byte past the 16 after where the round started: 17
+//   bytes of input are enough, and 24 for the first round, which also makes the refill before it;
 // - no step may fill the window, so that every flush happens on the careful path, where the
-//   readable decoder makes it: a round starts with room for three literals and one byte more,
-//   and a match that would leave less than that is given back to the careful path undecoded.
-constexpr ptrdiff_t kFastInputBytes = 15;
+//   readable decoder makes it: a round starts with room for three pairs of literals and one byte
+//   more, and a match that would leave less than that is given back to the careful path
+//   undecoded.
+constexpr ptrdiff_t kFastInputBytes = 17;
 constexpr ptrdiff_t kFastFirstInputBytes = 7 + kFastInputBytes;
-constexpr uint32_t kFastWindowRoom = 3 + 1;
-// A refill leaves at least 56 bits: three literal codes take at most 45; a length code with its
-// extra bits and a distance code with its extra bits take at most 15 + 5 + 15 + 13 = 48.
-static_assert(3 * 15 <= 56 && 15 + 5 + 15 + 13 <= 56);
+constexpr uint32_t kFastWindowRoom = 3 * 2 + 1;
+// After a refill all 64 bits of the buffer are input, and a refill comes before the 64th is
+// needed: three first-level literal lookups and the lookup after them read at most 3 * 11 + 11
+// bits; one literal, a length, a first-level distance and the lookup after them 11 + 15 + 5 + 8 +
+// 13 + 11; a distance through a sub-table is preceded by a refill, and then it and the lookup
+// after it take at most 15 + 13 + 11.
+static_assert(3 * 11 + 11 <= 64 && 11 + 15 + 5 + 8 + 13 + 11 <= 64 && 15 + 13 + 11 <= 56);
 // Word copies write at most 31 bytes past a match's end.
 constexpr size_t kCopyOvershoot = 32;
 
@@ -64,8 +71,8 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
 
 // Copies a match of a distance up to W, whose source lies in the linear buffer's history or the
 // cycle, with room for kCopyOvershoot bytes past its end. Distances of 8 and more copy 8 bytes at
-// a time, each word read only from bytes already written; the first 32 bytes unconditionally, as
-// most matches end within them. A shorter distance is a pattern of that period: its bytes,
+// a time, each word read only from bytes already written; the first 24 bytes unconditionally, as
+// most matches end within them (a fourth word made image streams slower). A shorter distance is a pattern of that period: its bytes,
 // repeated over a word in a register, are stored every whole number of periods, so no store
 // waits for a load of the bytes just written. One test of the distance: a branch that a mixture
 // of distances makes the processor guess wrong costs more than the copies it would save.
@@ -75,8 +82,7 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
     Copy8(dst, src);
     Copy8(dst + 8, src + 8);
     Copy8(dst + 16, src + 16);
-    Copy8(dst + 24, src + 24);
-    for (uint32_t i = 32; i < length; i += 8) Copy8(dst + i, src + i);
+    for (uint32_t i = 24; i < length; i += 8) Copy8(dst + i, src + i);
   } else {
     // The distance's bytes repeated over a word, stored every whole number of periods.
     static constexpr uint64_t kRepeat[8] = {0, 0x0101010101010101ull, 0x0001000100010001ull, 0x0001000001000001ull,
@@ -310,11 +316,13 @@ int FastInflateDecoder::State::InflateCodes(const FastCodes& codes) {
     uint32_t e;
     if (int rc = DecodeCarefully(codes.literals, codes.literalSpans, codes.literalWidth, kFastLiteralBits, e)) return rc;
     if (FastIsInvalid(e)) return INFLATE_INVALID_DATA;
-    DropBits(FastCodeLength(e));
     if (FastIsLiteral(e)) {
-      if (int rc = PutByte(static_cast<BYTE>(FastValue(e)))) return rc;
+      // Only the first of a pair: the bits of the second may not all be held yet.
+      DropBits(FastLiteralLength(e));
+      if (int rc = PutByte(FastLiteralByte(e))) return rc;
       continue;
     }
+    DropBits(FastCodeLength(e));
     if (FastIsEnd(e)) return 0;
     if (int rc = NeedBits(FastExtra(e))) return rc;
     const uint32_t length = FastValue(e) + PeekBits(FastExtra(e));
@@ -378,6 +386,13 @@ template <bool Bmi2, bool FullWindow>
     bits >>= (e & 63);
     count -= e;
   };
+  // A literal or a pair: both bytes stored, the output moved on by the entry's count of them.
+  auto literal = [&](uint32_t e) INFLATE_INLINE {
+    consume(e);
+    const uint16_t bytes = static_cast<uint16_t>(e >> 8);
+    std::memcpy(dst, &bytes, 2);
+    dst += (e >> kFastOutputShift) - (FAST_LITERAL >> kFastOutputShift);
+  };
   // The extra bits above the code, from the bits as they were before the entry was consumed; the
   // entry is one whose span bits are 0. With BMI2 the entry itself is the mask's width (its low
   // byte) and the shift's count (bits 8-13).
@@ -396,38 +411,33 @@ template <bool Bmi2, bool FullWindow>
 
   // Each round starts with the entry of its first symbol looked up and at least 56 bits held,
   // and ends by looking up the next round's first entry and refilling. The lookup comes first,
-  // from the bits the refill found: a refill fills all 64 bits of `bits` with input, and a round
-  // consumes at most 48 of them (three literals of the first level, or up to two of them and a
-  // match), so at least the 11 a lookup reads are still there. The lookup then does not wait for
-  // the refill, nor, after a match, for the copy, which the refill follows.
+  // from the 64 bits of input the last refill left (the budget above), so it does not wait for
+  // the refill, nor, after a match, for the copy, which the refill follows. Two literals before a
+  // match are followed by a refill; one is not, as those 64 bits cover it and the match.
   refill();
   uint32_t e = lookup(literals, kFastLiteralBits);
   for (;;) {
     if (FastIsLiteral(e)) {
-      consume(e);
-      *dst++ = static_cast<BYTE>(e >> 16);
+      literal(e);
       e = lookup(literals, kFastLiteralBits);
       if (FastIsLiteral(e)) {
-        consume(e);
-        *dst++ = static_cast<BYTE>(e >> 16);
+        literal(e);
         e = lookup(literals, kFastLiteralBits);
         if (FastIsLiteral(e)) {
-          consume(e);
-          *dst++ = static_cast<BYTE>(e >> 16);
+          literal(e);
           e = lookup(literals, kFastLiteralBits);
           refill();
           if (next > inputLimit || dst > dstLimit) break;
           continue;
         }
+        refill();  // e depends only on bits already held
       }
-      refill();  // e depends only on bits already held
     }
     if (e & FAST_EXCEPTIONAL) [[unlikely]] {
       if (FastIsLink(e)) {
         e = follow(literals, kFastLiteralBits, e);
         if (FastIsLiteral(e)) {
-          consume(e);
-          *dst++ = static_cast<BYTE>(e >> 16);
+          literal(e);
           refill();
           e = lookup(literals, kFastLiteralBits);
           if (next > inputLimit || dst > dstLimit) break;
@@ -448,15 +458,24 @@ template <bool Bmi2, bool FullWindow>
         e &= ~(FAST_EXCEPTIONAL | FAST_SPAN_BITS);  // noted: now a plain length
       }
     }
-    // What a match given back restores: no refill comes between here and its copy.
     const uint64_t lengthBits = bits;
     const unsigned lengthCount = count;
     consume(e);
     const uint32_t length = (e >> 16) + extraBits(lengthBits, e);  // a base entry: bit 31 is clear
+    if (dst + length > dstLimit) [[unlikely]] {
+      // It ends in the window's last bytes, or fills it: the careful path decodes it again and
+      // flushes where it must. Every match copied here leaves the room a round starts with.
+      bits = lengthBits;
+      count = lengthCount;
+      break;
+    }
 
     e = lookup(distances, kFastDistanceBits);
     if (e & FAST_EXCEPTIONAL) [[unlikely]] {
-      if (FastIsLink(e)) e = follow(distances, kFastDistanceBits, e);
+      if (FastIsLink(e)) {
+        refill();  // for the longest distance and the lookup after it
+        e = follow(distances, kFastDistanceBits, e);
+      }
       if (e & FAST_EXCEPTIONAL) note(e);
       if (FastIsInvalid(e)) {
         // No lookup follows to cover the length's lookahead: note it from where it started,
@@ -474,14 +493,6 @@ template <bool Bmi2, bool FullWindow>
     consume(e);
     uint32_t distance = (e >> 16) + extraBits(distanceBits, e);
     const uint32_t following = lookup(literals, kFastLiteralBits);
-
-    if (dst + length > dstLimit) [[unlikely]] {
-      // It ends in the window's last bytes, or fills it: the careful path decodes it again and
-      // flushes where it must. Every match copied here leaves the room a round starts with.
-      bits = lengthBits;
-      count = lengthCount;
-      break;
-    }
     if (!FullWindow && distance > size) [[unlikely]]
       distance = ((distance - 1) & (size - 1)) + 1;  // modulo W; W itself stays
     CopyMatchWords(dst, distance, length);

@@ -387,6 +387,12 @@ static_assert(kFixedCodes.literalWidth == 7 && kFixedCodes.distanceWidth == 5);
 //   bits 16-30  value: the byte, the base length or distance (at most 24577), or
 //               kFastEndValue / kFastInvalidValue
 //   bit 31      FAST_LITERAL, so that a literal is told by the entry's sign, before anything else
+// A literal's entry (FAST_LITERAL, bits 5-7 clear) holds from bit 8 up:
+//   bits 8-15   the byte
+//   bits 16-23  in a pair, the byte of the literal code that follows in the first level's bits
+//   bits 24-27  the (first) code's length; a pair's count (bits 0-4) covers both codes
+//   bits 29-30  the bytes it writes: 1, or 2 for a pair (FAST_PAIR)
+// A pair halves the lookups of short literals, and so the chain of dependent loads they make.
 // A sub-table entry holds its code's whole length, so it is used exactly like a first-level one.
 // Beside each table, a byte per entry holds the span of the codes longer than the readable first
 // level, for the careful path (FastEntrySpan gives every entry's).
@@ -409,6 +415,8 @@ inline constexpr unsigned kFastDistanceBits = 8;
 inline constexpr uint32_t FAST_EXCEPTIONAL = 1u << 6;
 inline constexpr uint32_t FAST_LINK = 1u << 7;
 inline constexpr uint32_t FAST_LITERAL = 1u << 31;
+inline constexpr unsigned kFastOutputShift = 29;
+inline constexpr uint32_t FAST_PAIR = 1u << kFastOutputShift;  // one byte more
 inline constexpr uint32_t kFastEndValue = 0x7FFF;
 inline constexpr uint32_t kFastInvalidValue = 0x7FFE;
 
@@ -418,8 +426,20 @@ constexpr uint32_t MakeFastEntry(uint32_t flags, unsigned consume, unsigned leng
   const uint32_t spanBits = (flags & FAST_EXCEPTIONAL) != 0 ? span << 12 : 0;
   return consume | flags | (length << 8) | spanBits | (value << 16);
 }
+constexpr uint32_t MakeFastLiteral(unsigned length, uint32_t byte) {
+  return FAST_LITERAL | (1u << kFastOutputShift) | (length << 24) | (byte << 8) | length;
+}
+// A pair: the literal entry `first`, then the literal of `length` bits and `byte`.
+constexpr uint32_t MakeFastPair(uint32_t first, unsigned length, uint32_t byte) {
+  return (first + length + FAST_PAIR) | (byte << 16);
+}
 constexpr unsigned FastConsume(uint32_t e) { return e & 31; }
+// The code's length in an entry that is not a literal's.
 constexpr unsigned FastCodeLength(uint32_t e) { return (e >> 8) & 15; }
+constexpr unsigned FastLiteralLength(uint32_t e) { return (e >> 24) & 15; }
+constexpr uint8_t FastLiteralByte(uint32_t e) { return static_cast<uint8_t>(e >> 8); }
+constexpr uint8_t FastSecondByte(uint32_t e) { return static_cast<uint8_t>(e >> 16); }
+constexpr unsigned FastOutputCount(uint32_t e) { return (e >> kFastOutputShift) & 3; }
 constexpr unsigned FastExtra(uint32_t e) { return FastConsume(e) - FastCodeLength(e); }
 // The span of an exceptional entry (FastEntrySpan gives any entry's).
 constexpr unsigned FastSpan(uint32_t e) { return (e >> 12) & 15; }
@@ -440,6 +460,8 @@ constexpr bool FastIsInvalid(uint32_t e) { return (e & FAST_EXCEPTIONAL) != 0 &&
 constexpr bool FastIsNoted(uint32_t e) { return (e & FAST_EXCEPTIONAL) != 0 && FastValue(e) < kFastInvalidValue; }
 // A length or distance base.
 constexpr bool FastIsBase(uint32_t e) { return !FastIsLiteral(e) && (!(e & FAST_EXCEPTIONAL) || FastIsNoted(e)); }
+// The (first) code's length in any entry that is not a link.
+constexpr unsigned FastEntryLength(uint32_t e) { return FastIsLiteral(e) ? FastLiteralLength(e) : FastCodeLength(e); }
 static_assert(FastConsume(MakeFastEntry(0, 15 + 13, 15, 15, 24577)) == 28 && FastValue(MakeFastEntry(0, 28, 15, 15, 24577)) == 24577);
 static_assert(kLengthBase[28] < kFastInvalidValue && kDistanceBase[29] < kFastInvalidValue);
 static_assert(((15 + 13) & 32) == 0, "bit 5 is never part of the count");
@@ -462,7 +484,7 @@ constexpr uint32_t FastEntryFor(int value, unsigned simpleCount, const uint16_t*
   if (value < 0) return MakeFastEntry(FAST_EXCEPTIONAL, length, length, span, kFastInvalidValue);
   const auto v = static_cast<unsigned>(value);
   if (v < simpleCount) {
-    if (v < 256) return MakeFastEntry(FAST_LITERAL, length, length, span, v);
+    if (v < 256) return MakeFastLiteral(length, v);
     return MakeFastEntry(FAST_EXCEPTIONAL, length, length, span, kFastEndValue);
   }
   const unsigned op = extra[v - simpleCount];
@@ -480,6 +502,7 @@ constexpr uint32_t FastEntryFor(int value, unsigned simpleCount, const uint16_t*
 // codes still to come can fill (the set is complete with its dummy codes).
 // The span table is written only for codes longer than the readable first level: a shorter code
 // spans that level, whose width is the span of the first code visited (FastEntrySpan).
+// Once the first level is filled, every two literal codes that fit it together become pairs.
 struct FastTableFill {
   uint32_t* out = nullptr;
   uint8_t* spans = nullptr;  // beside `out`, entry for entry
@@ -497,7 +520,30 @@ struct FastTableFill {
   unsigned subBits = 0;
   uint32_t filled = 0;          // first-level entries written so far, a power of two
   unsigned readableWidth = 0;   // the readable first level's width: the first code's span
+  struct ShortLiteral {
+    uint16_t code;  // its bits, first bit lowest: its index in the first level
+    uint8_t length;
+    uint8_t byte;
+  };
+  ShortLiteral shortLiterals[256] = {};  // the literals shorter than the first level, shortest first
+  unsigned shortCount = 0;
 
+  // Each entry whose bits hold a short literal's code and then another's becomes their pair. The
+  // entries are written by code, not found by index: a pair is written once at each index whose
+  // bits select it, and codes too long to pair are never looked at.
+  constexpr void PairLiterals() {
+    for (unsigned i = 0; i < shortCount; i++) {
+      const ShortLiteral first = shortLiterals[i];
+      const uint32_t firstEntry = MakeFastLiteral(first.length, first.byte);
+      for (unsigned j = 0; j < shortCount && first.length + shortLiterals[j].length <= bits; j++) {
+        const ShortLiteral second = shortLiterals[j];
+        const uint32_t entry = MakeFastPair(firstEntry, second.length, second.byte);
+        const unsigned both = first.length + second.length;
+        for (uint32_t at = first.code | (uint32_t{second.code} << first.length); at < (1u << bits); at += 1u << both)
+          out[at] = entry;
+      }
+    }
+  }
   // Doubles the first level's filled part up to 2^length entries.
   constexpr void FillTo(unsigned length) {
     while (filled < (1u << length)) {
@@ -529,6 +575,9 @@ struct FastTableSink {
     if (length <= bits) {
       f->FillTo(length);
       out[code] = entry;
+      if (length < bits && FastIsLiteral(entry))
+        f->shortLiterals[f->shortCount++] = {static_cast<uint16_t>(code), static_cast<uint8_t>(length),
+                                             static_cast<uint8_t>(index)};
       if (length > f->readableWidth)
         for (uint32_t at = code; at < (1u << bits); at += 1u << length) spans[at] = static_cast<uint8_t>(span);
     } else {
@@ -582,7 +631,10 @@ constexpr int BuildFastTable(const uint8_t* lengths, unsigned count, unsigned si
   NoTables none{};
   const int rc = BuildHuffmanTables<false>(lengths, count, simpleCount, base, extra, none, width, FastTableSink{&f});
   if (rc <= 1 && width != 0 && f.used == 0) return 3;
-  if (rc <= 1 && width != 0) f.FillTo(bits);
+  if (rc <= 1 && width != 0) {
+    f.FillTo(bits);
+    f.PairLiterals();
+  }
   return rc;
 }
 
@@ -590,7 +642,7 @@ constexpr int BuildFastTable(const uint8_t* lengths, unsigned count, unsigned si
 // readable first level (of `readableWidth` bits) spans that level; the span table holds the
 // others'.
 constexpr unsigned FastEntrySpan(uint32_t entry, const uint8_t* spans, uint32_t at, unsigned readableWidth) {
-  return FastCodeLength(entry) <= readableWidth ? readableWidth : spans[at];
+  return FastEntryLength(entry) <= readableWidth ? readableWidth : spans[at];
 }
 
 // A distance table for a block without distance codes: every lookup is invalid at once, with

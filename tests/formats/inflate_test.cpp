@@ -652,18 +652,28 @@ TEST(InflateTables, FastTablesDecodeAsTheReadableOnes) {
       const uint32_t e = fast[at];
       ASSERT_FALSE(FastIsLink(e)) << "pattern " << pattern;
       ASSERT_EQ(FastEntrySpan(e, spans.data(), at, static_cast<unsigned>(width)), r.span) << "pattern " << pattern;
-      // An exceptional entry carries its span; any other has those bits clear, so that the fast
-      // loop can use the entry as a shift count and a mask width.
-      ASSERT_EQ(e & FAST_SPAN_BITS, (e & FAST_EXCEPTIONAL) ? r.span << 12 : 0u) << "pattern " << pattern;
+      // An exceptional entry carries its span; a length's or distance's has those bits clear, so
+      // that the fast loop can use the entry as a shift count and a mask width.
+      if (!FastIsLiteral(e)) {
+        ASSERT_EQ(e & FAST_SPAN_BITS, (e & FAST_EXCEPTIONAL) ? r.span << 12 : 0u) << "pattern " << pattern;
+      }
       if (r.entry.operation == OP_INVALID) {
         ASSERT_TRUE(FastIsInvalid(e)) << "pattern " << pattern;
         continue;
       }
-      ASSERT_EQ(FastCodeLength(e), r.length) << "pattern " << pattern;
+      ASSERT_EQ(FastEntryLength(e), r.length) << "pattern " << pattern;
       if (r.entry.operation == OP_LITERAL) {
         ASSERT_TRUE(FastIsLiteral(e));
-        ASSERT_EQ(FastConsume(e), r.length);
-        ASSERT_EQ(FastValue(e), r.entry.value);
+        ASSERT_EQ(FastLiteralByte(e), r.entry.value);
+        // A pair exactly where the code after this literal is a literal too and both fit the
+        // first level; it holds that literal.
+        const ReadableLookup then = WalkHuffmanTables(readable, width, pattern >> r.length);
+        const bool pair = r.length + then.length <= bits && then.entry.operation == OP_LITERAL;
+        ASSERT_EQ(FastOutputCount(e), pair ? 2u : 1u) << "pattern " << pattern;
+        ASSERT_EQ(FastConsume(e), pair ? r.length + then.length : r.length) << "pattern " << pattern;
+        if (pair) {
+          ASSERT_EQ(FastSecondByte(e), then.entry.value) << "pattern " << pattern;
+        }
       } else if (r.entry.operation == OP_END_OF_BLOCK) {
         ASSERT_TRUE(FastIsEnd(e));
         ASSERT_EQ(FastConsume(e), r.length);
