@@ -387,11 +387,14 @@ template <bool Bmi2, bool FullWindow>
     count -= e;
   };
   // A literal or a pair: both bytes stored, the output moved on by the entry's count of them.
-  auto literal = [&](uint32_t e) INFLATE_INLINE {
-    consume(e);
+  auto store = [&](uint32_t e) INFLATE_INLINE {
     const uint16_t bytes = static_cast<uint16_t>(e >> 8);
     std::memcpy(dst, &bytes, 2);
     dst += (e >> kFastOutputShift) - (FAST_LITERAL >> kFastOutputShift);
+  };
+  auto literal = [&](uint32_t e) INFLATE_INLINE {
+    consume(e);
+    store(e);
   };
   // The extra bits above the code, from the bits as they were before the entry was consumed; the
   // entry is one whose span bits are 0. With BMI2 the entry itself is the mask's width (its low
@@ -417,9 +420,16 @@ template <bool Bmi2, bool FullWindow>
   refill();
   uint32_t e = lookup(literals, kFastLiteralBits);
   for (;;) {
+    // The round's first symbol is consumed before it is told apart, and both lookups that can
+    // come next are made from the bits after it: whichever way the branch goes, and however
+    // wrongly the processor guessed it, the entry it needs is already on its way.
+    uint64_t before = bits;  // as they were before the length's code, once e is a length
+    consume(e);
+    const uint32_t nextLiteral = lookup(literals, kFastLiteralBits);
+    uint32_t d = lookup(distances, kFastDistanceBits);
     if (FastIsLiteral(e)) {
-      literal(e);
-      e = lookup(literals, kFastLiteralBits);
+      store(e);
+      e = nextLiteral;
       if (FastIsLiteral(e)) {
         literal(e);
         e = lookup(literals, kFastLiteralBits);
@@ -432,8 +442,14 @@ template <bool Bmi2, bool FullWindow>
         }
         refill();  // e depends only on bits already held
       }
+      before = bits;
+      consume(e);
+      d = lookup(distances, kFastDistanceBits);
     }
     if (e & FAST_EXCEPTIONAL) [[unlikely]] {
+      // Taken back: the entry is a link, the end, an invalid code or a length to note.
+      bits = before;
+      count += e;
       if (FastIsLink(e)) {
         e = follow(literals, kFastLiteralBits, e);
         if (FastIsLiteral(e)) {
@@ -457,20 +473,20 @@ template <bool Bmi2, bool FullWindow>
         }
         e &= ~(FAST_EXCEPTIONAL | FAST_SPAN_BITS);  // noted: now a plain length
       }
+      before = bits;
+      consume(e);
+      d = lookup(distances, kFastDistanceBits);
     }
-    const uint64_t lengthBits = bits;
-    const unsigned lengthCount = count;
-    consume(e);
-    const uint32_t length = (e >> 16) + extraBits(lengthBits, e);  // a base entry: bit 31 is clear
+    // e is a length, consumed from `before`; no refill has come since.
+    const uint32_t length = (e >> 16) + extraBits(before, e);  // a base entry: bit 31 is clear
     if (dst + length > dstLimit) [[unlikely]] {
       // It ends in the window's last bytes, or fills it: the careful path decodes it again and
       // flushes where it must. Every match copied here leaves the room a round starts with.
-      bits = lengthBits;
-      count = lengthCount;
+      bits = before;
+      count += e;
       break;
     }
-
-    e = lookup(distances, kFastDistanceBits);
+    e = d;
     if (e & FAST_EXCEPTIONAL) [[unlikely]] {
       if (FastIsLink(e)) {
         refill();  // for the longest distance and the lookup after it
@@ -480,7 +496,7 @@ template <bool Bmi2, bool FullWindow>
       if (FastIsInvalid(e)) {
         // No lookup follows to cover the length's lookahead: note it from where it started,
         // with its span found again from the bits that selected it.
-        const uint32_t at = FastEntryIndex(literals, kFastLiteralBits, lengthBits);
+        const uint32_t at = FastEntryIndex(literals, kFastLiteralBits, before);
         const uint32_t lengthEntry = literals[at];
         furthest = std::max<int64_t>(furthest, position() - FastConsume(lengthEntry) +
                                                    FastEntrySpan(lengthEntry, codes.literalSpans, at, codes.literalWidth));
