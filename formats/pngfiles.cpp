@@ -545,8 +545,12 @@ namespace {
 // value that the previous pixel of the row makes (the same for all 2^24 inputs):
 //   min(a, b) when max(a, b) <= t; else max(a, b) when t <= min(a, b); else c.
 // Written so that it compiles to conditional moves: the choices of noisy rows are unpredictable.
+// The part of t that a does not change is settled in a register first: the compiler would
+// otherwise add a to b before subtracting, one step more on the row's serial chain.
 inline int Paeth(int a, int b, int c) {
-  const int threshold = 3 * c - (a + b);
+  int base = 3 * c - b;
+  asm("" : "+r"(base));
+  const int threshold = base - a;
   const int lo = a < b ? a : b, hi = a < b ? b : a;
   const int inner = hi > threshold ? c : lo;
   return threshold > lo ? inner : hi;
@@ -678,13 +682,21 @@ void StorePixel(BYTE* p, __m128i x) {
   }
 }
 
+// The part of Paeth's threshold that the previous pixel does not change, settled in a register:
+// the compiler would otherwise reassociate the sum so that `left` enters it first, two steps more
+// on the row's serial chain.
+[[gnu::always_inline]] inline __m128i PaethBase(__m128i above, __m128i upperLeft) {
+  __m128i base = _mm_sub_epi16(_mm_add_epi16(upperLeft, _mm_add_epi16(upperLeft, upperLeft)), above);
+  asm("" : "+x"(base));
+  return base;
+}
+
 // Paeth where the processor has SSE4.1 (chosen at run time): the two selections of the step
 // below are single blends, which shortens the serial chain through the row from seven
 // operations a pixel to five.
 [[gnu::target("sse4.1"), gnu::always_inline]] inline __m128i PaethStepSse41(__m128i filtered, __m128i above,
                                                                              __m128i& left, __m128i& upperLeft) {
-  const __m128i threeUpperLeft = _mm_add_epi16(upperLeft, _mm_add_epi16(upperLeft, upperLeft));
-  const __m128i threshold = _mm_sub_epi16(_mm_sub_epi16(threeUpperLeft, above), left);
+  const __m128i threshold = _mm_sub_epi16(PaethBase(above, upperLeft), left);
   const __m128i lo = _mm_min_epi16(left, above), hi = _mm_max_epi16(left, above);
   const __m128i inner = _mm_blendv_epi8(lo, upperLeft, _mm_cmpgt_epi16(hi, threshold));
   const __m128i predictor = _mm_blendv_epi8(hi, inner, _mm_cmpgt_epi16(threshold, lo));
@@ -742,8 +754,7 @@ void UnfilterWidePixels(int filter, const BYTE* src, BYTE* row, const BYTE* up, 
       ForEachPixel<kBytes>(n, [&](size_t i, auto load) {
         const __m128i above = _mm_unpacklo_epi8(load(up + i), zero);
         const __m128i filtered = _mm_unpacklo_epi8(load(src + i), zero);
-        const __m128i threeUpperLeft = _mm_add_epi16(upperLeft, _mm_add_epi16(upperLeft, upperLeft));
-        const __m128i threshold = _mm_sub_epi16(_mm_sub_epi16(threeUpperLeft, above), left);
+        const __m128i threshold = _mm_sub_epi16(PaethBase(above, upperLeft), left);
         const __m128i lo = _mm_min_epi16(left, above), hi = _mm_max_epi16(left, above);
         const __m128i hiAbove = _mm_cmpgt_epi16(hi, threshold);
         const __m128i inner = _mm_or_si128(_mm_and_si128(hiAbove, upperLeft), _mm_andnot_si128(hiAbove, lo));
