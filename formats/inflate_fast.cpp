@@ -1,6 +1,7 @@
 // The fast DEFLATE decoder: the readable decoder's behaviour at the hooks with a 64-bit bit
 // buffer refilled a word at a time, tables that resolve a code in one lookup (two above 11 bits
-// for literals and lengths, 8 bits for distances) and matches copied by words.
+// for literals and lengths, 8 bits for distances) and two short literal codes in one, and matches
+// copied by words.
 //
 // What it must keep from the readable decoder, and how:
 // - Input bytes: it reads ahead only within the bytes the caller has ready; it calls the input
