@@ -424,10 +424,19 @@ template <bool Bmi2, bool FullWindow>
     // The round's first symbol is consumed before it is told apart, and both lookups that can
     // come next are made from the bits after it: whichever way the branch goes, and however
     // wrongly the processor guessed it, the entry it needs is already on its way.
-    uint64_t before = bits;  // as they were before the length's code, once e is a length
-    consume(e);
+    uint64_t before;  // the bits as they were before e was consumed
+    uint32_t d;       // the distance entry after e, should e be a length
+    auto consumeAhead = [&]() INFLATE_INLINE {
+      before = bits;
+      consume(e);
+      d = lookup(distances, kFastDistanceBits);
+    };
+    auto takeBack = [&]() INFLATE_INLINE {
+      bits = before;
+      count += e;  // the whole entry was subtracted
+    };
+    consumeAhead();
     const uint32_t nextLiteral = lookup(literals, kFastLiteralBits);
-    uint32_t d = lookup(distances, kFastDistanceBits);
     if (FastIsLiteral(e)) {
       store(e);
       e = nextLiteral;
@@ -443,14 +452,10 @@ template <bool Bmi2, bool FullWindow>
         }
         refill();  // e depends only on bits already held
       }
-      before = bits;
-      consume(e);
-      d = lookup(distances, kFastDistanceBits);
+      consumeAhead();
     }
     if (e & FAST_EXCEPTIONAL) [[unlikely]] {
-      // Taken back: the entry is a link, the end, an invalid code or a length to note.
-      bits = before;
-      count += e;
+      takeBack();  // a link, the end, an invalid code or a length to note
       if (FastIsLink(e)) {
         e = follow(literals, kFastLiteralBits, e);
         if (FastIsLiteral(e)) {
@@ -474,17 +479,14 @@ template <bool Bmi2, bool FullWindow>
         }
         e &= ~(FAST_EXCEPTIONAL | FAST_SPAN_BITS);  // noted: now a plain length
       }
-      before = bits;
-      consume(e);
-      d = lookup(distances, kFastDistanceBits);
+      consumeAhead();
     }
     // e is a length, consumed from `before`; no refill has come since.
     const uint32_t length = (e >> 16) + extraBits(before, e);  // a base entry: bit 31 is clear
     if (dst + length > dstLimit) [[unlikely]] {
       // It ends in the window's last bytes, or fills it: the careful path decodes it again and
       // flushes where it must. Every match copied here leaves the room a round starts with.
-      bits = before;
-      count += e;
+      takeBack();
       break;
     }
     e = d;
